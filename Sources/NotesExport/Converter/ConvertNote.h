@@ -1,0 +1,20 @@
+// Turns one note's HTML body into the Markdown text that the bundle carries.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "AttachmentSink.h"
+
+namespace ombel {
+
+struct ConvertedNote {
+  std::string text;                // the Markdown, with the note's name above it when needed
+  std::vector<std::string> names;  // attachment file names in order of first appearance
+};
+
+// Never fails. `name` is the note's name, untrimmed; pictures go to `attachments`.
+ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments);
+
+}  // namespace ombel

@@ -1,0 +1,47 @@
+// Fetches the HTML bodies of one folder's unlocked notes in ranges, halving a range that fails and
+// falling back to one note by id.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Log.h"
+#include "NoteMeta.h"
+
+namespace ombel {
+
+struct Bodies {
+  std::unordered_map<std::string, std::string> bodies;  // note id to HTML
+  std::vector<std::string> unreadIDs;                   // given up, in the order given up
+};
+
+// `notes` is the folder's listing (or a leading part of it), locked notes included; `chunk` (at
+// least 1) caps a range; `dump` is reused by every range. `progress` receives the running count of
+// notes handled after every range or single note. Throws CancellationError when `stop` is requested
+// between ranges, NotesError::notAllowed and NotesError::cancelled from any script.
+Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+                   const std::filesystem::path& dump, const LogFunction& log,
+                   const std::function<void(std::int64_t done)>& progress, std::stop_token stop = {});
+
+// The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based).
+std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
+                                                                  std::int64_t first, std::int64_t last,
+                                                                  const std::filesystem::path& path,
+                                                                  std::stop_token stop = {});
+
+// One note's body asked for by its id, trailing line feeds removed.
+std::string fetchBodyByID(std::string_view id, std::stop_token stop = {});
+
+// The scripts, exactly as sent.
+std::string bodiesRangeScript(std::string_view folderID, std::int64_t first, std::int64_t last,
+                              const std::filesystem::path& path);
+std::string bodyByIDScript(std::string_view id);
+
+}  // namespace ombel

@@ -1,0 +1,107 @@
+#include "UTF8.h"
+
+namespace ombel {
+
+namespace {
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The range the second byte must fall in after a lead byte (Unicode Table 3-7); the third and
+// fourth bytes are plain continuation bytes.
+struct LeadRule {
+  int length;
+  unsigned char low, high;
+};
+
+LeadRule ruleFor(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+DecodedScalar decodeScalar(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {lead, 1};
+  const LeadRule rule = ruleFor(lead);
+  if (rule.length == 0) return {replacementCharacter, 1};
+
+  char32_t scalar = lead & (0xFF >> (rule.length + 1));
+  for (int i = 1; i < rule.length; ++i) {
+    if (at + i >= text.size()) return {replacementCharacter, static_cast<std::size_t>(i)};
+    const auto byte = static_cast<unsigned char>(text[at + i]);
+    const bool fits = i == 1 ? byte >= rule.low && byte <= rule.high : isContinuation(byte);
+    if (!fits) return {replacementCharacter, static_cast<std::size_t>(i)};
+    scalar = (scalar << 6) | (byte & 0x3F);
+  }
+  return {scalar, static_cast<std::size_t>(rule.length)};
+}
+
+DecodedScalar decodeScalarBefore(std::string_view text, std::size_t end) {
+  std::size_t start = end - 1;
+  while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) --start;
+  const DecodedScalar decoded = decodeScalar(text, start);
+  if (start + decoded.length == end) return decoded;
+  return {replacementCharacter, 1};
+}
+
+void appendScalar(std::string& out, char32_t scalar) {
+  if (scalar < 0x80) {
+    out += static_cast<char>(scalar);
+  } else if (scalar < 0x800) {
+    out += static_cast<char>(0xC0 | (scalar >> 6));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else if (scalar < 0x10000) {
+    out += static_cast<char>(0xE0 | (scalar >> 12));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (scalar >> 18));
+    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (scalar & 0x3F));
+  }
+}
+
+std::string encodeScalar(char32_t scalar) {
+  std::string out;
+  appendScalar(out, scalar);
+  return out;
+}
+
+bool isValidUTF8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const DecodedScalar decoded = decodeScalar(bytes, at);
+    if (decoded.scalar == replacementCharacter && decoded.length != 3) return false;
+    if (decoded.scalar == replacementCharacter && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
+std::string decodeUTF8(std::string bytes) {
+  if (isValidUTF8(bytes)) return bytes;
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const DecodedScalar decoded = decodeScalar(bytes, at);
+    if (decoded.scalar == replacementCharacter)
+      appendScalar(out, replacementCharacter);
+    else
+      out.append(bytes, at, decoded.length);
+    at += decoded.length;
+  }
+  return out;
+}
+
+}  // namespace ombel

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what the project needs to build, test, benchmark and run, and nothing when all is present.
+# Debian and Ubuntu through apt-get; on macOS it prints the Homebrew line.
+set -euo pipefail
+
+debian_packages=(
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  libicu-dev libpcre2-dev libsqlite3-dev libzip-dev zipcmp zipmerge ziptool libssl-dev uuid-dev
+  nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  python3 xvfb xauth
+)
+
+homebrew_formulae=(cmake ninja pkg-config icu4c pcre2 sqlite libzip openssl uuid nlohmann-json cli11 qt googletest google-benchmark python)
+
+case "$(uname -s)" in
+  Darwin)
+    echo "On macOS, install the dependencies with Homebrew:"
+    echo "  brew install ${homebrew_formulae[*]}"
+    exit 0
+    ;;
+esac
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "install-deps: this script knows apt-get (Debian, Ubuntu) and Homebrew (macOS); install these by hand: ${debian_packages[*]}" >&2
+  exit 1
+fi
+
+missing=()
+for package in "${debian_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -y -qq
+"${sudo[@]}" apt-get install -y -qq "${missing[@]}"
