@@ -1,0 +1,21 @@
+// Temporary and work folders: named by a prefix and a fresh UUID text, readable by their owner only
+// (note bodies pass through them, and the temporary directory may be shared between users).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ombel {
+
+// A freshly generated random UUID in its canonical 36-character upper-case form.
+std::string newUUIDText();
+
+// Creates `parent` / (`prefix` + a new UUID text), missing parents included, with permissions 0700,
+// and returns it. Throws std::filesystem::filesystem_error.
+std::filesystem::path createPrivateFolder(const std::filesystem::path& parent, std::string_view prefix);
+
+// Removes `path` with everything in it; errors, a missing path included, are ignored.
+void removeQuietly(const std::filesystem::path& path) noexcept;
+
+}  // namespace ombel
