@@ -1,6 +1,10 @@
 #include "PrivateFolder.h"
 
+#include <sys/stat.h>
 #include <uuid/uuid.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace ombel {
 
@@ -15,10 +19,10 @@ std::string newUUIDText() {
 std::filesystem::path createPrivateFolder(const std::filesystem::path& parent, std::string_view prefix) {
   std::filesystem::create_directories(parent);
   std::filesystem::path folder = parent / (std::string(prefix) + newUUIDText());
-  if (!std::filesystem::create_directory(folder))
-    throw std::filesystem::filesystem_error("folder already exists", folder,
-                                            std::make_error_code(std::errc::file_exists));
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  // mkdir with the mode, not a chmod afterwards, so the folder is never open to others.
+  if (::mkdir(folder.c_str(), 0700) != 0)
+    throw std::filesystem::filesystem_error("cannot create folder", folder,
+                                            std::error_code(errno, std::generic_category()));
   return folder;
 }
 
