@@ -1,0 +1,14 @@
+// Packs the bundle folder into the ZIP archive that Ombel imports.
+#pragma once
+
+#include <filesystem>
+
+namespace ombel {
+
+// Writes the archive `to` (replacing any file there) whose root holds the entries of `folder`, not
+// the folder itself: files deflated, except pictures that are compressed already, which are stored;
+// every folder as an explicit entry, empty ones included. No extended attributes travel.
+// Throws NotesError::refused with the reason, stripped, when a file cannot be read or `to` written.
+void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to);
+
+}  // namespace ombel
