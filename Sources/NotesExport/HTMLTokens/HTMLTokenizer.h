@@ -1,0 +1,60 @@
+// The tokenizer of Python 3's html.parser.HTMLParser with convert_charrefs=True: splits a note body
+// into start, self-closing, end and text tokens. Comments, processing instructions, declarations and
+// marked sections are consumed without a token; text outside script and style is decoded with
+// pyUnescape, as are non-empty attribute values. No tree is built and nesting is not checked.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HTMLToken.h"
+
+namespace ombel {
+
+class HTMLTokenizer {
+ public:
+  // Takes the whole body. Invalid UTF-8 is first replaced by U+FFFD (decodeUTF8), so every input
+  // is accepted.
+  explicit HTMLTokenizer(std::string html);
+  ~HTMLTokenizer();
+  HTMLTokenizer(const HTMLTokenizer&) = delete;
+  HTMLTokenizer& operator=(const HTMLTokenizer&) = delete;
+
+  // HTMLParser.goahead: consumes what it can and appends tokens. With `end` false it stops before
+  // the first construct that cannot be completed yet; with `end` true it also turns incomplete
+  // constructs and trailing text into text tokens (but never the text after an unclosed script or
+  // style start tag). Call it with false, then with true.
+  void goahead(bool end);
+
+  const std::vector<HTMLToken>& tokens() const { return tokens_; }
+  std::vector<HTMLToken> takeTokens() { return std::move(tokens_); }
+
+ private:
+  struct Matcher;  // the reused match data of the shared patterns
+
+  // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
+  std::ptrdiff_t parseStartTag(std::size_t i);
+  std::ptrdiff_t checkForWholeStartTag(std::size_t i);
+  std::ptrdiff_t parseEndTag(std::size_t i);
+  std::ptrdiff_t parseDeclaration(std::size_t i);
+  std::ptrdiff_t parseMarkedSection(std::size_t i);
+  bool starts(std::string_view literal, std::size_t at) const;
+
+  std::size_t find(char c, std::size_t from) const;
+  std::ptrdiff_t pastGreaterThan(std::size_t from) const;
+  void emitText(std::size_t from, std::size_t to, bool decode);
+
+  std::string input_;
+  std::optional<std::string> rawTextTag_;
+  std::vector<HTMLToken> tokens_;
+  std::unique_ptr<Matcher> matcher_;
+};
+
+// The tokens of a whole body: goahead(false), then goahead(true).
+std::vector<HTMLToken> tokenizeHTML(std::string html);
+
+}  // namespace ombel
