@@ -1,0 +1,79 @@
+#include "Pins.h"
+
+#include "PrivateFolder.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace ombel {
+
+namespace {
+
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME")) return home;
+  if (const passwd* entry = ::getpwuid(::getuid())) return entry->pw_dir;
+  return "~";  // the shell, too, leaves "~" alone when it knows no home
+}
+
+// Removes the private copy when readPins returns, whichever way it does.
+struct RemovedOnExit {
+  std::filesystem::path folder;
+  ~RemovedOnExit() { removeQuietly(folder); }
+};
+
+void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ignored;
+  std::filesystem::copy_file(from, to, ignored);
+}
+
+}  // namespace
+
+const std::filesystem::path& noteStorePath() {
+  static const std::filesystem::path path =
+      homeFolder() + "/Library/Group Containers/group.com.apple.notes/NoteStore.sqlite";
+  return path;
+}
+
+std::string openFailureReason(int error, std::string_view noAccess) {
+  if (error == EACCES || error == EPERM) return std::string(noAccess);
+  return std::string("Notes' database was not found: ") + std::strerror(error);
+}
+
+PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
+  RemovedOnExit copyFolder;
+  try {
+    copyFolder.folder = createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-pins-");
+  } catch (const std::filesystem::filesystem_error& error) {
+    return {std::nullopt, std::string("Notes' database was not found: ") + error.what()};
+  }
+  const std::filesystem::path copy = copyFolder.folder / "NoteStore.sqlite";
+
+  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {std::nullopt, openFailureReason(errno, noAccess)};
+  ::close(descriptor);
+
+  std::error_code copyError;
+  if (!std::filesystem::copy_file(noteStorePath(), copy, copyError))
+    return {std::nullopt, std::string(noAccess)};
+  copyIfPresent(noteStorePath().native() + "-wal", copy.native() + "-wal");
+  copyIfPresent(noteStorePath().native() + "-shm", copy.native() + "-shm");
+
+  PinsResult result = pinsFromStore(copy);
+  if (result.pins) writeLog(log, "pins: " + std::to_string(result.pins->keys.size()) + " pinned in Notes");
+  return result;
+}
+
+bool canReadNotesDatabase() {
+  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  ::close(descriptor);
+  return true;
+}
+
+}  // namespace ombel
