@@ -1,0 +1,21 @@
+// Python 3's html.unescape: decodes the named and numeric character references of a text with the
+// HTML5 rules, including the longest-prefix fallback for names written without ";".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ombel {
+
+// html.unescape. A text without "&" is handed back as it came, without a copy.
+std::string pyUnescape(std::string text);
+
+// The HTML5 named character references: name (with its ";", if any) to replacement, 2231 names.
+// Built on first use and shared.
+const std::unordered_map<std::string_view, std::string_view>& entityTable();
+
+// The numbers whose numeric reference is replaced by another scalar (html._invalid_charrefs).
+const std::unordered_map<char32_t, char32_t>& invalidCharrefs();
+
+}  // namespace ombel

@@ -1,0 +1,214 @@
+#include "Unescape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PythonOracle.h"
+
+namespace ombel {
+namespace {
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+void expectUnescapes(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(pyUnescape(c.input), c.expected) << "input: " << c.input;
+}
+
+TEST(PyUnescape, DecodesNamedReferencesCaseSensitively) {
+  expectUnescapes({
+      {"&amp;", "&"},
+      {"&AMP;", "&"},
+      {"&amp", "&"},
+      {"&Amp;", "&Amp;"},
+      {"&eacute;", "\u00E9"},
+      {"&AElig", "\u00C6"},
+      {"&NotEqualTilde;", "\u2242\u0338"},
+      {"a &lt; b &gt; c", "a < b > c"},
+  });
+}
+
+TEST(PyUnescape, FallsBackToTheLongestKnownPrefix) {
+  expectUnescapes({
+      {"&ampx", "&x"},
+      {"&copy2019", "\u00A92019"},
+      {"&notit;", "\u00ACit;"},
+      {"&foo;", "&foo;"},
+      {"&xy", "&xy"},
+      {"&ampamp;", "&amp;"},
+      {"&lt", "<"},
+      {"&lta", "<a"},
+  });
+}
+
+TEST(PyUnescape, DecodesDecimalAndHexadecimalReferences) {
+  expectUnescapes({
+      {"&#65;", "A"},
+      {"&#x41;", "A"},
+      {"&#X41", "A"},
+      {"&#0065", "A"},
+      {"&#65x", "Ax"},
+      {"&#x41g", "Ag"},
+      {"&#233;&#xe9;", "\u00E9\u00E9"},
+      {"&#128512;", "\U0001F600"},
+  });
+}
+
+TEST(PyUnescape, ReplacesNumbersThatNameNoUsableCharacter) {
+  expectUnescapes({
+      {"&#0;", "\uFFFD"},
+      {"&#13;", "\r"},
+      {"&#128;", "\u20AC"},
+      {"&#x81;", "\u0081"},
+      {"&#x9F;", "\u0178"},
+      {"&#127;", ""},
+      {"&#1;&#11;&#x1F;", ""},
+      {"&#xFDD0;&#xFDEF;", ""},
+      {"&#xFFFF;", ""},
+      {"&#x10FFFE;", ""},
+      {"&#x1FFFE;", ""},
+      {"&#xD800;", "\uFFFD"},
+      {"&#xDFFF;", "\uFFFD"},
+      {"&#1114112;", "\uFFFD"},
+      {"&#x110000;", "\uFFFD"},
+      {"&#99999999999999999999;", "\uFFFD"},
+      {"&#x10FFFD;", "\U0010FFFD"},
+  });
+}
+
+TEST(PyUnescape, CopiesWhatIsNoReference) {
+  expectUnescapes({
+      {"&#;", "&#;"},
+      {"&#x;", "&#x;"},
+      {"&#xG;", "&#xG;"},
+      {"&;", "&;"},
+      {"& b", "& b"},
+      {"a &", "a &"},
+      {"&&amp;", "&&"},
+      {"AT&T", "AT&T"},
+      {"&\u00E9t\u00E9", "&\u00E9t\u00E9"},
+  });
+}
+
+TEST(PyUnescape, ExaminesAtMost32ScalarsOfAName) {
+  const std::string letters(40, 'a');
+  EXPECT_EQ(pyUnescape("&" + letters), "&" + letters);
+  const std::string thirtyOne(31, 'b');
+  EXPECT_EQ(pyUnescape("&lt" + thirtyOne + "c;"), "<" + thirtyOne + "c;");  // ";" is past the 32nd
+  EXPECT_EQ(pyUnescape("&lt" + std::string(29, 'b') + ";"), "<" + std::string(29, 'b') + ";");
+  // Non-ASCII scalars count one each, not by their bytes.
+  const std::string accents = [] {
+    std::string text;
+    for (int i = 0; i < 31; ++i) text += "\u00E9";
+    return text;
+  }();
+  EXPECT_EQ(pyUnescape("&lt" + accents + "x"), "<" + accents + "x");
+}
+
+TEST(PyUnescape, HandsBackTextWithoutAmpersandWithoutCopying) {
+  std::string text(200, 'x');
+  const char* buffer = text.data();
+  const std::string result = pyUnescape(std::move(text));
+  EXPECT_EQ(result, std::string(200, 'x'));
+  EXPECT_EQ(result.data(), buffer);
+}
+
+TEST(EntityTable, HoldsTheHTML5NamesWithAndWithoutSemicolon) {
+  const auto& table = entityTable();
+  EXPECT_EQ(table.size(), 2231u);
+  const auto withSemicolon =
+      std::count_if(table.begin(), table.end(), [](const auto& entry) { return entry.first.ends_with(';'); });
+  EXPECT_EQ(withSemicolon, 2125);
+  const std::vector<std::pair<std::string_view, std::string_view>> samples{
+      {"amp", "&"},           {"amp;", "&"},
+      {"AElig", "\u00C6"},    {"nbsp;", "\u00A0"},
+      {"Tab;", "\t"},         {"NewLine;", "\n"},
+      {"bsol;", "\\"},        {"quot", "\""},
+      {"zwnj;", "\u200C"},    {"acE;", "\u223E\u0333"},
+      {"fjlig;", "fj"},       {"Zfr;", "\u2128"},
+      {"zfr;", "\U0001D537"},
+  };
+  for (const auto& [name, replacement] : samples) {
+    const auto found = table.find(name);
+    ASSERT_NE(found, table.end()) << name;
+    EXPECT_EQ(found->second, replacement) << name;
+  }
+  EXPECT_EQ(table.count("Amp;"), 0u);
+  EXPECT_EQ(table.count("nbsp;;"), 0u);
+}
+
+TEST(InvalidCharrefs, MapsThe34NumbersOfHTML5) {
+  const auto& table = invalidCharrefs();
+  EXPECT_EQ(table.size(), 34u);
+  EXPECT_EQ(table.at(0x00), U'\uFFFD');
+  EXPECT_EQ(table.at(0x0D), U'\r');
+  EXPECT_EQ(table.at(0x80), U'\u20AC');
+  EXPECT_EQ(table.at(0x8D), U'\u008D');
+  EXPECT_EQ(table.at(0x9F), U'\u0178');
+  EXPECT_EQ(table.count(0x7F), 0u);
+}
+
+// Random texts dense in references and near-references.
+std::string randomText(std::mt19937& random) {
+  static const std::vector<std::string> pieces{
+      "&",      "&",      "&",          "#",      "#",     "x",      "X",           ";",    ";",
+      "0",      "1",      "9",          "65",     "128",   "0000",   "99999999999", "D800", "FFFE",
+      "10FFFF", "110000", "a",          "e",      "F",     "g",      "z",           "amp",  "lt",
+      "gt",     "nbsp",   "copy",       "not",    "notin", "eacute", "AElig",       "Amp",  "NotEqualTilde",
+      "acE",    "fjlig",  "Zfr",        " ",      "\t",    "\n",     "\f",          "\r",   "<",
+      "\u00E9", "\u00A0", "\U0001F600", "\u2028", "ab",    "Cd"};
+  std::uniform_int_distribution<std::size_t> count(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::string text;
+  for (std::size_t n = count(random); n > 0; --n) text += pieces[pick(random)];
+  if (random() % 20 == 0) text += "&" + std::string(random() % 40, "lt"[random() % 2]);
+  return text;
+}
+
+std::string toHex(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+std::string fromHex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+  return bytes;
+}
+
+TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  std::mt19937 random(20240611);
+  std::vector<std::string> inputs;
+  std::string batch;
+  for (int n = 0; n < 20000; ++n) {
+    inputs.push_back(randomText(random));
+    batch += toHex(inputs.back()) + "\n";
+  }
+  const std::string program =
+      "import sys, html\n"
+      "for line in sys.stdin:\n"
+      "    print(html.unescape(bytes.fromhex(line.strip()).decode()).encode().hex())\n";
+  std::istringstream answers(testing::runPython(program, batch));
+  std::string line;
+  for (const std::string& input : inputs) {
+    ASSERT_TRUE(std::getline(answers, line));
+    EXPECT_EQ(pyUnescape(input), fromHex(line)) << "input: " << input;
+  }
+}
+
+}  // namespace
+}  // namespace ombel
