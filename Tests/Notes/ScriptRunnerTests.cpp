@@ -1,0 +1,343 @@
+#include "ScriptRunner.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "NotesError.h"
+#include "TemporaryFolder.h"
+
+namespace ombel {
+namespace {
+
+using ::testing::MatchesRegex;
+
+std::filesystem::path host(const std::string& name) {
+  return std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests" / "Notes" / "hosts" / name;
+}
+
+void useHost(const std::filesystem::path& path) { setenv("OMBEL_OSASCRIPT", path.c_str(), 1); }
+
+const std::optional<std::string> appleScript;
+const std::optional<std::string> javaScript = "JavaScript";
+
+// Every test runs with its own TMPDIR and ends by checking that the runner left no folder there.
+class ScriptRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* previous = std::getenv("TMPDIR")) previousTemporary_ = previous;
+    setenv("TMPDIR", temporary_.path().c_str(), 1);
+  }
+
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::directory_iterator(temporary_.path()))
+      ADD_FAILURE() << "left behind: " << entry.path();
+    if (previousTemporary_)
+      setenv("TMPDIR", previousTemporary_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    unsetenv("OMBEL_OSASCRIPT");
+  }
+
+  const std::filesystem::path& temporary() const { return temporary_.path(); }
+
+ private:
+  ombel::testing::TemporaryFolder temporary_;
+  std::optional<std::string> previousTemporary_;
+};
+
+// Runs the script and returns the error it failed with; fails the test when it succeeds.
+NotesError failureOf(std::string_view script, std::stop_token stop = {}, int timeout = scriptTimeout,
+                     std::chrono::seconds margin = std::chrono::seconds(60)) {
+  try {
+    const std::string output = osascript(script, appleScript, timeout, std::move(stop), margin);
+    ADD_FAILURE() << "succeeded with " << output;
+  } catch (const NotesError& error) {
+    return error;
+  }
+  return NotesError::refused("<no failure>");
+}
+
+TEST_F(ScriptRunnerTest, JavaScriptCallPassesLanguageAndDashThenTheScriptOnStandardInput) {
+  useHost(host("echo.sh"));
+  EXPECT_EQ(osascript("JSON.stringify([]);", javaScript, scriptTimeout),
+            "[-l]\n[JavaScript]\n[-]\nJSON.stringify([]);");
+}
+
+TEST_F(ScriptRunnerTest, AppleScriptCallPassesOnlyADash) {
+  useHost(host("echo.sh"));
+  EXPECT_EQ(osascript("return 1\n", appleScript, scriptTimeout), "[-]\nreturn 1\n");
+}
+
+TEST_F(ScriptRunnerTest, LargeScriptArrivesWhole) {
+  useHost(host("echo.sh"));
+  std::string script;
+  for (int line = 0; script.size() < 1'000'000; ++line) script += "-- line " + std::to_string(line) + " é\n";
+  EXPECT_EQ(osascript(script, appleScript, scriptTimeout), "[-]\n" + script);
+}
+
+TEST_F(ScriptRunnerTest, HostThatNeverReadsItsScriptStillAnswers) {
+  useHost(host("answer.sh"));
+  setenv("ANSWER_OUT", "done\\n", 1);
+  setenv("ANSWER_STATUS", "0", 1);
+  EXPECT_EQ(osascript(std::string(1'000'000, 'x'), appleScript, scriptTimeout), "done\n");
+}
+
+TEST_F(ScriptRunnerTest, OutputGoesToAPrivateFolderInTheTemporaryDirectory) {
+  useHost(host("output-file.sh"));
+  const std::string output = osascript("", appleScript, scriptTimeout);
+  EXPECT_THAT(output,
+              MatchesRegex(temporary().string() + "/ombel-osascript-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-" +
+                           "[0-9A-F]{4}-[0-9A-F]{12}/out\n700\n"));
+}
+
+TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
+  useHost(host("signals.sh"));
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGPIPE, &ignore, &previous);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigset_t previousMask;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+
+  const std::string output = osascript("", appleScript, scriptTimeout);
+
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  sigaction(SIGPIPE, &previous, nullptr);
+  std::istringstream lines(output);
+  std::string label, mask;
+  std::map<std::string, unsigned long long> masks;
+  while (lines >> label >> mask) masks[label] = std::stoull(mask, nullptr, 16);
+  ASSERT_EQ(masks.size(), 2u) << output;
+  EXPECT_EQ(masks["SigIgn:"] & (1ULL << (SIGPIPE - 1)), 0u) << output;
+  EXPECT_EQ(masks["SigBlk:"], 0u) << output;
+}
+
+struct Answer {
+  const char* out;
+  const char* err;
+  int status;
+  const char* expected;
+};
+
+// The host's line ends are translated; nothing is trimmed; standard error is ignored on success.
+TEST_F(ScriptRunnerTest, SuccessReturnsStandardOutputWithLineEndsTranslated) {
+  const Answer answers[] = {
+      {"x\\n", "", 0, "x\n"},
+      {"x\\r\\n", "", 0, "x\n"},
+      {"a\\rb\\r\\n\\r\\r\\n\\n", "", 0, "a\nb\n\n\n\n"},
+      {"  x  \\n\\n", "", 0, "  x  \n\n"},
+      {"", "", 0, ""},
+      {"x", "warning: something\\n", 0, "x"},
+      {"caf\\303\\251 \\377!", "", 0, "café \xEF\xBF\xBD!"},
+  };
+  useHost(host("answer.sh"));
+  for (const Answer& answer : answers) {
+    setenv("ANSWER_OUT", answer.out, 1);
+    setenv("ANSWER_ERR", answer.err, 1);
+    setenv("ANSWER_STATUS", std::to_string(answer.status).c_str(), 1);
+    EXPECT_EQ(osascript("", appleScript, scriptTimeout), answer.expected) << "out " << answer.out;
+  }
+}
+
+TEST_F(ScriptRunnerTest, FailingExitIsClassifiedByItsStandardError) {
+  struct Failure {
+    const char* err;
+    int status;
+    NotesError expected;
+  };
+  const Failure failures[] = {
+      {"execution error: Not authorized to send Apple events to Notes. (-1743)\\n", 1,
+       NotesError::notAllowed()},
+      {"first\\nthen Not authorized to send Apple events to Notes\\nlast\\n", 1, NotesError::notAllowed()},
+      {"error -1743\\n", 1, NotesError::notAllowed()},
+      {"-17434", 3, NotesError::notAllowed()},
+      {"not authorized to send apple events\\n", 1,
+       NotesError::refused("not authorized to send apple events")},
+      {" \\nboom\\n", 1, NotesError::refused("boom")},
+      {"", 1, NotesError::refused("osascript exit 1")},
+      {"", 2, NotesError::refused("osascript exit 2")},
+      {" \\t\\r\\n", 255, NotesError::refused("osascript exit 255")},
+      {"line one\\r\\nline two\\r\\n", 1, NotesError::refused("line one\nline two")},
+      {"0:5: syntax error: A \\342\\200\\234tell\\342\\200\\235 can\\342\\200\\231t go here. (-2741)\\n", 1,
+       NotesError::refused("0:5: syntax error: A “tell” can’t go here. (-2741)")},
+      {"bad \\377 byte\\n", 1, NotesError::refused("bad \xEF\xBF\xBD byte")},
+  };
+  useHost(host("answer.sh"));
+  setenv("ANSWER_OUT", "ignored\\n", 1);
+  for (const Failure& failure : failures) {
+    setenv("ANSWER_ERR", failure.err, 1);
+    setenv("ANSWER_STATUS", std::to_string(failure.status).c_str(), 1);
+    const NotesError error = failureOf("");
+    EXPECT_EQ(error, failure.expected) << "err " << failure.err << " got " << error.description();
+  }
+}
+
+TEST_F(ScriptRunnerTest, HostKilledBySignalIsRefusedWithItsErrorTextOrTheSignal) {
+  useHost(host("answer.sh"));
+  setenv("ANSWER_SIGNAL", "KILL", 1);
+  setenv("ANSWER_ERR", "", 1);
+  EXPECT_EQ(failureOf(""), NotesError::refused("osascript was ended by signal 9"));
+  setenv("ANSWER_ERR", "dying\\n", 1);
+  EXPECT_EQ(failureOf(""), NotesError::refused("dying"));
+  unsetenv("ANSWER_SIGNAL");
+}
+
+TEST_F(ScriptRunnerTest, HostThatCannotBeStartedThrowsTheLaunchError) {
+  const std::filesystem::path notExecutable = temporary() / "not-executable";
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read);
+  const struct {
+    std::filesystem::path host;
+    std::errc expected;
+  } cases[] = {
+      {temporary() / "missing-host", std::errc::no_such_file_or_directory},
+      {notExecutable, std::errc::permission_denied},
+  };
+  for (const auto& launch : cases) {
+    useHost(launch.host);
+    try {
+      osascript("", appleScript, scriptTimeout);
+      ADD_FAILURE() << "started " << launch.host;
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), launch.expected) << launch.host << ": " << error.what();
+    }
+  }
+  std::filesystem::remove(notExecutable);
+}
+
+TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
+  const std::filesystem::path file = temporary() / "file";
+  std::ofstream(file) << "";
+  setenv("TMPDIR", (file / "below").c_str(), 1);
+  useHost(host("echo.sh"));
+  EXPECT_THROW(osascript("", appleScript, scriptTimeout), std::filesystem::filesystem_error);
+  std::filesystem::remove(file);
+}
+
+TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
+  const std::filesystem::path marker = temporary() / "marker";
+  const std::filesystem::path startRecorder = temporary() / "record-start.sh";
+  std::ofstream(startRecorder) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+  std::filesystem::permissions(startRecorder, std::filesystem::perms::owner_all);
+  useHost(startRecorder);
+  std::stop_source source;
+  source.request_stop();
+
+  EXPECT_EQ(failureOf("", source.get_token()), NotesError::cancelled());
+
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  std::filesystem::remove(startRecorder);
+}
+
+// The cancellation comes before the host could start, yet after the folder was made: when the folder
+// cannot be made, that error is what the call reports.
+TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStillMakesTheFolderFirst) {
+  const std::filesystem::path file = temporary() / "file";
+  std::ofstream(file) << "";
+  setenv("TMPDIR", (file / "below").c_str(), 1);
+  useHost(host("echo.sh"));
+  std::stop_source source;
+  source.request_stop();
+  EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.get_token()),
+               std::filesystem::filesystem_error);
+  std::filesystem::remove(file);
+}
+
+// A pipe whose write end the sleeper host and its child inherit: it reaches end of file only when
+// both have ended.
+class Witness {
+ public:
+  Witness() {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+    fcntl(readEnd_, F_SETFD, FD_CLOEXEC);
+    setenv("WITNESS_FD", std::to_string(writeEnd_).c_str(), 1);
+  }
+  ~Witness() {
+    closeWriteEnd();
+    close(readEnd_);
+    unsetenv("WITNESS_FD");
+  }
+
+  void closeWriteEnd() {
+    if (writeEnd_ >= 0) close(writeEnd_);
+    writeEnd_ = -1;
+  }
+
+  // What the host and its child write until they have both ended or `bound` has passed; the bound
+  // only keeps a broken runner from hanging the test.
+  std::string readUntil(const std::string& stop, std::chrono::seconds bound = std::chrono::seconds(60)) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (text.find(stop) == std::string::npos && std::chrono::steady_clock::now() < end) {
+      pollfd readable{readEnd_, POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0) continue;
+      char buffer[256];
+      const ssize_t count = read(readEnd_, buffer, sizeof buffer);
+      if (count <= 0) return text + "<end>";
+      text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return text;
+  }
+
+ private:
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+};
+
+TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
+  useHost(host("sleeper.sh"));
+  Witness witness;
+  std::stop_source source;
+  auto call = std::async(std::launch::async, [&] { return failureOf("delay 30", source.get_token()); });
+  ASSERT_EQ(witness.readUntil("started\n"), "started\n");
+  witness.closeWriteEnd();
+
+  source.request_stop();
+
+  EXPECT_EQ(call.get(), NotesError::cancelled());
+  EXPECT_EQ(witness.readUntil("<end>"), "<end>");
+}
+
+TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildrenAsTimedOut) {
+  useHost(host("sleeper.sh"));
+  Witness witness;
+  auto call =
+      std::async(std::launch::async, [] { return failureOf("delay 30", {}, 0, std::chrono::seconds(1)); });
+  ASSERT_EQ(witness.readUntil("started\n"), "started\n");
+  witness.closeWriteEnd();
+
+  EXPECT_EQ(call.get(), NotesError::timedOut());
+  EXPECT_EQ(witness.readUntil("<end>"), "<end>");
+}
+
+TEST_F(ScriptRunnerTest, ScriptHostIsTheEnvironmentsChoiceOrTheSystemHost) {
+  setenv("OMBEL_OSASCRIPT", "/opt/host", 1);
+  EXPECT_EQ(scriptHostPath(), "/opt/host");
+  setenv("OMBEL_OSASCRIPT", "", 1);
+  EXPECT_EQ(scriptHostPath(), "/usr/bin/osascript");
+  unsetenv("OMBEL_OSASCRIPT");
+  EXPECT_EQ(scriptHostPath(), "/usr/bin/osascript");
+}
+
+}  // namespace
+}  // namespace ombel
