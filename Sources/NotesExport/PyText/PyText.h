@@ -5,8 +5,9 @@
 // strip forms and pySplit return views into the argument (which must outlive them), and the forms
 // that take a std::string by value return that same string.
 //
-// Bad UTF-8 never makes these fail: each invalid sequence counts as one U+FFFD, which is neither
-// whitespace nor a separator, and its bytes are kept as they are.
+// Bad UTF-8 never makes these fail: they answer as Python's methods do on the text decoded with
+// errors="replace", each invalid sequence counting as one U+FFFD, and the bytes of invalid sequences
+// that end up in a result are kept as they are.
 #pragma once
 
 #include <string>
@@ -86,13 +87,15 @@ std::string_view pyLStrip(std::string_view text, std::string_view chars);
 std::string_view pyRStrip(std::string_view text, std::string_view chars);
 
 // str.split(separator) with a one-scalar separator: never empty, one piece more than separators.
+// Throws std::invalid_argument when `separator` is not a scalar value (a surrogate or above U+10FFFF).
 std::vector<std::string_view> pySplit(std::string_view text, char32_t separator);
 
 // The newline translation of a text file read in universal-newlines mode: "\r\n" and a lone "\r"
 // become "\n".
 std::string pyUniversalNewlines(std::string text);
 
-// str.replace(old, replacement) with a one-scalar old.
+// str.replace(old, replacement) with a one-scalar old. Throws std::invalid_argument when `old` is not
+// a scalar value.
 std::string pyReplacing(std::string text, char32_t old, std::string_view replacement);
 
 // needle in text.

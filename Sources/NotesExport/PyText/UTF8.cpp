@@ -52,6 +52,7 @@ DecodedScalar decodeScalarBefore(std::string_view text, std::size_t end) {
 }
 
 void appendScalar(std::string& out, char32_t scalar) {
+  if (!isScalarValue(scalar)) scalar = replacementCharacter;
   if (scalar < 0x80) {
     out += static_cast<char>(scalar);
   } else if (scalar < 0x800) {
@@ -82,8 +83,9 @@ bool isValidUTF8(std::string_view bytes) {
       continue;
     }
     const DecodedScalar decoded = decodeScalar(bytes, at);
-    if (decoded.scalar == replacementCharacter && decoded.length != 3) return false;
-    if (decoded.scalar == replacementCharacter && bytes.substr(at, 3) != "\xEF\xBF\xBD") return false;
+    // U+FFFD also stands for invalid sequences; only its own three bytes are valid.
+    if (decoded.scalar == replacementCharacter && bytes.substr(at, decoded.length) != "\xEF\xBF\xBD")
+      return false;
     at += decoded.length;
   }
   return true;

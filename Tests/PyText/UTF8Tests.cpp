@@ -1,0 +1,133 @@
+#include "UTF8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PythonComparison.h"
+
+namespace ombel {
+namespace {
+
+// The (scalar, length) steps of a forward walk over `bytes`.
+std::vector<std::pair<char32_t, std::size_t>> forwardWalk(std::string_view bytes) {
+  std::vector<std::pair<char32_t, std::size_t>> steps;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const DecodedScalar decoded = decodeScalar(bytes, at);
+    steps.emplace_back(decoded.scalar, decoded.length);
+    at += decoded.length;
+  }
+  return steps;
+}
+
+std::vector<std::pair<char32_t, std::size_t>> backwardWalk(std::string_view bytes) {
+  std::vector<std::pair<char32_t, std::size_t>> steps;
+  for (std::size_t end = bytes.size(); end > 0;) {
+    const DecodedScalar decoded = decodeScalarBefore(bytes, end);
+    steps.emplace(steps.begin(), decoded.scalar, decoded.length);
+    end -= decoded.length;
+  }
+  return steps;
+}
+
+struct DecodeCase {
+  std::string_view bytes;
+  std::vector<std::pair<char32_t, std::size_t>> steps;
+};
+
+TEST(DecodeScalar, TakesEachMaximalInvalidSubpartAsOneReplacementCharacter) {
+  const DecodeCase cases[] = {
+      {"a\x7f", {{U'a', 1}, {0x7F, 1}}},
+      {"\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", {{0xE9, 2}, {0x4E2D, 3}, {0x1F600, 4}}},
+      {"\xf4\x8f\xbf\xbf", {{0x10FFFF, 4}}},
+      {"\xef\xbf\xbd", {{0xFFFD, 3}}},
+      {"\x80\xbf", {{0xFFFD, 1}, {0xFFFD, 1}}},
+      {"\xc0\xaf", {{0xFFFD, 1}, {0xFFFD, 1}}},                                    // overlong
+      {"\xe0\x80\x80", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},                   // overlong
+      {"\xed\xa0\x80", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},                   // surrogate
+      {"\xf4\x90\x80\x80", {{0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}, {0xFFFD, 1}}},  // above U+10FFFF
+      {"\xe2\x80"
+       "a",
+       {{0xFFFD, 2}, {U'a', 1}}},
+      {"\xf0\x9f\x98", {{0xFFFD, 3}}},
+      {"\xf0\x9f\x98\xc3\xa9", {{0xFFFD, 3}, {0xE9, 2}}},
+      {"\xff\xfe", {{0xFFFD, 1}, {0xFFFD, 1}}},
+  };
+  for (const DecodeCase& c : cases) {
+    EXPECT_EQ(forwardWalk(c.bytes), c.steps) << "input: " << testing::hex(c.bytes);
+    EXPECT_EQ(backwardWalk(c.bytes), c.steps) << "input: " << testing::hex(c.bytes);
+  }
+}
+
+TEST(IsValidUTF8, AcceptsOnlyWellFormedSequences) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"", true},
+      {"abc", true},
+      {"\xef\xbf\xbd", true},
+      {"\xf0\x9f\x98\x80", true},
+      {"\xed\x9f\xbf", true},
+      {"\xed\xa0\x80", false},
+      {"\xc0\x80", false},
+      {"\xf4\x90\x80\x80", false},
+      {"\xe2\x80", false},
+      {"a\x80", false},
+      {"\xff", false},
+  };
+  for (const auto& [bytes, valid] : cases)
+    EXPECT_EQ(isValidUTF8(bytes), valid) << "input: " << testing::hex(bytes);
+}
+
+TEST(AppendScalar, WritesUTF8AndReplacesValuesThatAreNoScalar) {
+  const std::pair<char32_t, std::string_view> cases[] = {
+      {0x00, std::string_view("\0", 1)},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+      {0xD800, "\xef\xbf\xbd"},
+      {0xDFFF, "\xef\xbf\xbd"},
+      {0x110000, "\xef\xbf\xbd"},
+      {0xFFFFFFFF, "\xef\xbf\xbd"},
+  };
+  for (const auto& [scalar, bytes] : cases)
+    EXPECT_EQ(encodeScalar(scalar), bytes) << "U+" << std::hex << static_cast<std::uint32_t>(scalar);
+}
+
+TEST(DecodeUTF8, HandsBackValidTextAsItIs) {
+  std::string text(64, 'x');
+  text += "\xc3\xa9";
+  const char* const storage = text.data();
+  EXPECT_EQ(decodeUTF8(std::move(text)).data(), storage);
+}
+
+// Random byte strings, biased to lead and continuation bytes so that every kind of invalid
+// sequence turns up.
+std::string randomBytes(testing::RandomText& random) {
+  static const unsigned char bytes[] = {'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                        0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::string out;
+  for (std::size_t count = random.pick(12); count > 0; --count)
+    out += random.chance(0.3) ? random.piece()
+                              : std::string(1, static_cast<char>(bytes[random.pick(sizeof bytes)]));
+  return out;
+}
+
+TEST(UTF8AgainstPython, DecodingMatchesBytesDecodeWithReplace) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  testing::RandomText random(7);
+  std::vector<std::vector<std::string>> inputs;
+  for (int i = 0; i < 10000; ++i) inputs.push_back({randomBytes(random)});
+  const auto expected = testing::pythonResults("f[0]", inputs);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& bytes = inputs[i][0];
+    EXPECT_EQ(testing::hex(decodeUTF8(bytes)), expected[i]) << "input: " << testing::hex(bytes);
+    EXPECT_EQ(backwardWalk(bytes), forwardWalk(bytes)) << "input: " << testing::hex(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace ombel
