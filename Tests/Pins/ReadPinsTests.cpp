@@ -1,0 +1,196 @@
+#include "NoteStoreFiles.h"
+#include "Pins.h"
+#include "TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace ombel {
+namespace {
+
+using ::ombel::testing::connect;
+using ::ombel::testing::noteStoreSQL;
+using ::ombel::testing::runSQL;
+using ::ombel::testing::TemporaryFolder;
+using ::ombel::testing::writeNoteStore;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
+
+constexpr std::string_view noAccess = "no Full Disk Access";
+
+// noteStorePath is fixed on first use, so HOME (and TMPDIR, to see what the reader leaves behind)
+// point into one private folder for the whole program, before any test runs.
+class PrivateHome : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    root_ = std::make_unique<TemporaryFolder>();
+    std::filesystem::create_directories(home());
+    std::filesystem::create_directories(temporary());
+    setenv("HOME", home().c_str(), 1);
+    setenv("TMPDIR", temporary().c_str(), 1);
+  }
+  void TearDown() override { root_.reset(); }
+
+  static std::filesystem::path home() { return instance->root_->path() / "home"; }
+  static std::filesystem::path temporary() { return instance->root_->path() / "tmp"; }
+
+  static PrivateHome* instance;
+
+ private:
+  std::unique_ptr<TemporaryFolder> root_;
+};
+
+PrivateHome* PrivateHome::instance =
+    static_cast<PrivateHome*>(::testing::AddGlobalTestEnvironment(new PrivateHome));
+
+std::vector<std::filesystem::path> pinFolders() {
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(PrivateHome::temporary()))
+    if (entry.path().filename().string().starts_with("ombel-pins-")) folders.push_back(entry.path());
+  return folders;
+}
+
+class ReadPinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(PrivateHome::home() / "Library");
+    std::filesystem::create_directories(noteStorePath().parent_path());
+  }
+
+  PinsResult read() {
+    return readPins(noAccess, [this](const std::string& line) {
+      lines.push_back(line);
+      for (const auto& folder : pinFolders())
+        foldersWhileLogging.emplace_back(folder, std::filesystem::status(folder));
+    });
+  }
+
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::file_status>> foldersWhileLogging;
+};
+
+TEST_F(ReadPinsTest, TheStoreIsFoundInTheHomeFolder) {
+  EXPECT_EQ(noteStorePath(),
+            PrivateHome::home() / "Library/Group Containers/group.com.apple.notes/NoteStore.sqlite");
+}
+
+TEST_F(ReadPinsTest, ReadsThePinsFromAPrivateCopyAndLogsHowMany) {
+  writeNoteStore(noteStorePath(), "5d1c-ab", {11, 12, 13}, {14});
+  const PinsResult result = read();
+  ASSERT_TRUE(result.pins) << result.why;
+  EXPECT_EQ(result.why, "");
+  EXPECT_EQ(result.pins->store, "5D1C-AB");
+  EXPECT_THAT(result.pins->keys, UnorderedElementsAre(11, 12, 13));
+  EXPECT_THAT(lines, ElementsAre("pins: 3 pinned in Notes"));
+
+  ASSERT_EQ(foldersWhileLogging.size(), 1u);
+  const auto& [copyFolder, status] = foldersWhileLogging[0];
+  EXPECT_EQ(status.type(), std::filesystem::file_type::directory);
+  EXPECT_EQ(status.permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(copyFolder.filename().string().size(), std::string("ombel-pins-").size() + 36);
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, AStoreWithoutPinnedNotesLogsZero) {
+  writeNoteStore(noteStorePath(), "ABCD", {}, {1});
+  const PinsResult result = read();
+  ASSERT_TRUE(result.pins) << result.why;
+  EXPECT_TRUE(result.pins->keys.empty());
+  EXPECT_THAT(lines, ElementsAre("pins: 0 pinned in Notes"));
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, ReadsPinsThatAreStillInTheWriteAheadLog) {
+  writeNoteStore(noteStorePath(), "ABCD", {1});
+  const auto writer = connect(noteStorePath());
+  runSQL(writer.get(), "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+  runSQL(writer.get(), "INSERT INTO ZICCLOUDSYNCINGOBJECT VALUES (2, 12, 1);");
+  ASSERT_TRUE(std::filesystem::exists(noteStorePath().native() + "-wal"));
+
+  const PinsResult result = read();
+  ASSERT_TRUE(result.pins) << result.why;
+  EXPECT_THAT(result.pins->keys, UnorderedElementsAre(1, 2));
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, AMissingDatabaseIsNotFound) {
+  const PinsResult result = read();
+  EXPECT_FALSE(result.pins);
+  EXPECT_EQ(result.why, "Notes' database was not found: No such file or directory");
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, ADatabaseThatOpensButCannotBeCopiedGivesTheNoAccessReason) {
+  std::filesystem::create_directory(noteStorePath());
+  const PinsResult result = read();
+  EXPECT_FALSE(result.pins);
+  EXPECT_EQ(result.why, noAccess);
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, ACopyThatSQLiteCannotReadSaysWhy) {
+  std::ofstream(noteStorePath()) << "not a database, but a text of some length to look at";
+  const PinsResult result = read();
+  EXPECT_FALSE(result.pins);
+  EXPECT_EQ(result.why, "the database could not be read: file is not a database");
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, ACopyWithoutPinsSaysWhy) {
+  runSQL(noteStorePath(), noteStoreSQL("ABCD", {1}) + "DELETE FROM Z_METADATA;");
+  const PinsResult result = read();
+  EXPECT_FALSE(result.pins);
+  EXPECT_EQ(result.why, "the database names no store");
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST_F(ReadPinsTest, AnUnusableTemporaryDirectoryIsReportedAsNotFound) {
+  writeNoteStore(noteStorePath(), "ABCD", {1});
+  const std::filesystem::path notAFolder = PrivateHome::temporary() / "plain-file";
+  std::ofstream(notAFolder) << "x";
+  setenv("TMPDIR", notAFolder.c_str(), 1);
+  const PinsResult result = read();
+  setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
+  EXPECT_FALSE(result.pins);
+  EXPECT_THAT(result.why, StartsWith("Notes' database was not found: "));
+  EXPECT_GT(result.why.size(), std::string("Notes' database was not found: ").size());
+  EXPECT_TRUE(pinFolders().empty());
+}
+
+TEST(OpenFailureReasonTest, PermissionErrorsGiveTheNoAccessReasonAndOthersSayNotFound) {
+  const struct {
+    int error;
+    const char* why;
+  } cases[] = {
+      {EACCES, "no Full Disk Access"},
+      {EPERM, "no Full Disk Access"},
+      {ENOENT, "Notes' database was not found: No such file or directory"},
+      {ENOTDIR, "Notes' database was not found: Not a directory"},
+      {ELOOP, "Notes' database was not found: Too many levels of symbolic links"},
+      {EMFILE, "Notes' database was not found: Too many open files"},
+  };
+  for (const auto& entry : cases)
+    EXPECT_EQ(openFailureReason(entry.error, noAccess), entry.why) << entry.error;
+}
+
+TEST_F(ReadPinsTest, TheDatabaseCanBeReadExactlyWhenItOpens) {
+  EXPECT_FALSE(canReadNotesDatabase());
+  writeNoteStore(noteStorePath(), "ABCD", {});
+  EXPECT_TRUE(canReadNotesDatabase());
+  std::filesystem::remove(noteStorePath());
+  EXPECT_FALSE(canReadNotesDatabase());
+}
+
+}  // namespace
+}  // namespace ombel
