@@ -1,0 +1,264 @@
+#include "FolderListing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "NotesError.h"
+#include "PythonOracle.h"
+#include "TemporaryFolder.h"
+
+namespace ombel {
+
+std::ostream& operator<<(std::ostream& out, const NotesFolder& folder) {
+  return out << "{" << folder.account << " | " << folder.folder << " | " << folder.id << " | " << folder.count
+             << "}";
+}
+
+namespace {
+
+TEST(FolderListingScript, IsTheExact529BytesOfTheListingScript) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  EXPECT_EQ(folderListingScript.size(), 529u);
+  EXPECT_NE(folderListingScript.back(), '\n');
+  EXPECT_EQ(ombel::testing::runPython(
+                "import hashlib, sys\nprint(hashlib.sha256(sys.stdin.buffer.read()).hexdigest(), end='')\n",
+                std::string(folderListingScript)),
+            "c35ed2d442a8877cf11a6c4684ffbdc2012aaccb7bf9d0046e73d33940c525ab");
+}
+
+std::string object(const std::string& members) { return "{" + members + "}"; }
+
+std::string folderObject(const std::string& folder, const std::string& count) {
+  return object(R"("account":"Home","folder":")" + folder + R"(","id":"x","count":)" + count);
+}
+
+struct Reading {
+  std::string output;
+  std::vector<NotesFolder> expected;
+};
+
+TEST(ReadFolderListing, KeepsWellFormedFoldersInTheirOrder) {
+  const Reading readings[] = {
+      {"[]", {}},
+      {" \t\r\n[ ]\n ", {}},
+      {"[" + folderObject("Notes", "3") + "]\n", {{"Home", "Notes", "x", 3}}},
+      {R"([{"account":"iCloud","folder":"Work","id":"p4","count":2},)"
+       R"({"account":"iCloud","folder":"Work/2024","id":"p5","count":0}])",
+       {{"iCloud", "Work", "p4", 2}, {"iCloud", "Work/2024", "p5", 0}}},
+      {"[" + folderObject("Notes", "1") + "," + folderObject("Notes", "1") + "]",
+       {{"Home", "Notes", "x", 1}, {"Home", "Notes", "x", 1}}},
+      {R"([{"count":4,"extra":[1],"id":"é\u00e9","folder":"Caf\u00e9","account":""}])",
+       {{"", "Café", "éé", 4}}},
+  };
+  for (const Reading& reading : readings)
+    EXPECT_EQ(readFolderListing(reading.output), reading.expected) << reading.output;
+}
+
+TEST(ReadFolderListing, AcceptsOnlyCountsThatAreNumbersWithAnIntegralValue) {
+  const struct {
+    std::string count;
+    std::optional<std::int64_t> expected;
+  } counts[] = {
+      {"0", 0},
+      {"3", 3},
+      {"-2", -2},
+      {"3.0", 3},
+      {"1e2", 100},
+      {"-0.0", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"1e19", std::nullopt},
+      {"-1e19", std::nullopt},
+      {"3.5", std::nullopt},
+      {"1e-1", std::nullopt},
+      {R"("3")", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+      {"[3]", std::nullopt},
+  };
+  for (const auto& count : counts) {
+    const std::string output = "[" + folderObject("Notes", count.count) + "]";
+    std::vector<NotesFolder> expected;
+    if (count.expected) expected.push_back({"Home", "Notes", "x", *count.expected});
+    EXPECT_EQ(readFolderListing(output), expected) << output;
+  }
+}
+
+TEST(ReadFolderListing, DropsMalformedObjectsAndKeepsTheRest) {
+  const std::string good = folderObject("Kept", "1");
+  const std::string malformed[] = {
+      object(R"("account":"Home","folder":"Notes","id":"x","count":"3")"),
+      object(R"("folder":"Notes","id":"x","count":3)"),
+      object(R"("account":"Home","id":"x","count":3)"),
+      object(R"("account":"Home","folder":"Notes","count":3)"),
+      object(R"("account":"Home","folder":"Notes","id":"x")"),
+      object(R"("account":1,"folder":"Notes","id":"x","count":3)"),
+      object(R"("account":"Home","folder":null,"id":"x","count":3)"),
+      object(R"("account":"Home","folder":"Notes","id":["x"],"count":3)"),
+      object(""),
+  };
+  for (const std::string& bad : malformed) {
+    const std::string output = "[" + good + "," + bad + "," + good + "]";
+    EXPECT_EQ(readFolderListing(output),
+              (std::vector<NotesFolder>{{"Home", "Kept", "x", 1}, {"Home", "Kept", "x", 1}}))
+        << output;
+  }
+}
+
+TEST(ReadFolderListing, RefusesJSONOfAnotherShape) {
+  const std::string outputs[] = {
+      "{}",          R"({"folders":[]})",
+      "[1]",         "[{}, 2]",
+      "[[]]",        "[null]",
+      "[\"Notes\"]", "[" + folderObject("A", "1") + ",true]",
+  };
+  for (const std::string& output : outputs) {
+    try {
+      readFolderListing(output);
+      ADD_FAILURE() << "read " << output;
+    } catch (const NotesError& error) {
+      EXPECT_EQ(error, NotesError::refused("Notes listed its folders in a shape the exporter doesn't know"))
+          << output;
+    }
+  }
+}
+
+TEST(ReadFolderListing, ThrowsTheJSONReadersErrorForOtherText) {
+  const std::string outputs[] = {
+      "", "\n", "nope", "[", "[1,]", "[] []", "3", "\"text\"", "null", "true", " 0\n", "execution error",
+  };
+  for (const std::string& output : outputs)
+    EXPECT_THROW(readFolderListing(output), nlohmann::json::parse_error) << output;
+}
+
+TEST(NotesFolder, LeafIsTheLastSlashSeparatedComponent) {
+  const struct {
+    const char* folder;
+    const char* leaf;
+  } cases[] = {
+      {"Notes", "Notes"}, {"Work/2024", "2024"}, {"a/b/c", "c"}, {"Trips/Rome/Day 1", "Day 1"},
+      {"", ""},           {"ends/", ""},         {"/", ""},      {"Ünïcode/Ordner", "Ordner"},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(NotesFolder({"Home", each.folder, "x", 0}).leaf(), each.leaf) << each.folder;
+}
+
+TEST(NotesFolder, EqualityAndHashUseAllFourFields) {
+  const NotesFolder folder{"Home", "Notes", "x", 3};
+  const NotesFolder variants[] = {{"Work", "Notes", "x", 3},
+                                  {"Home", "Other", "x", 3},
+                                  {"Home", "Notes", "y", 3},
+                                  {"Home", "Notes", "x", 4}};
+  std::unordered_set<NotesFolder> set{folder, NotesFolder(folder)};
+  EXPECT_EQ(set.size(), 1u);
+  EXPECT_EQ(std::hash<NotesFolder>{}(folder), std::hash<NotesFolder>{}(NotesFolder(folder)));
+  for (const NotesFolder& variant : variants) {
+    EXPECT_NE(variant, folder) << variant;
+    set.insert(variant);
+  }
+  EXPECT_EQ(set.size(), 5u);
+}
+
+// Sends the runner to the stand-in host with the given library file while the object lives.
+class StandInHost {
+ public:
+  explicit StandInHost(const std::filesystem::path& library) {
+    const std::filesystem::path binaryDir = std::getenv("OMBEL_BINARY_DIR");
+    setenv("OMBEL_OSASCRIPT", (binaryDir / "bin" / "ombel-stand-in-host").c_str(), 1);
+    setenv("OMBEL_NOTES_LIBRARY", library.c_str(), 1);
+  }
+  ~StandInHost() {
+    unsetenv("OMBEL_OSASCRIPT");
+    unsetenv("OMBEL_NOTES_LIBRARY");
+  }
+};
+
+std::filesystem::path sampleLibrary() {
+  return std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" / "SampleLibrary.json";
+}
+
+// The sample library's folders as Python walks the file: a parent before its subfolders.
+std::string expectedSampleFolders() {
+  return ombel::testing::runPython(R"(import json, sys
+library = json.load(sys.stdin)
+def walk(folder, account, path):
+    full = path + '/' + folder['name'] if path else folder['name']
+    print(account, full, folder['id'], len(folder.get('notes', [])), sep='\t')
+    for sub in folder.get('folders', []):
+        walk(sub, account, full)
+for account in library['accounts']:
+    for folder in account['folders']:
+        walk(folder, account['name'], '')
+)",
+                                   [] {
+                                     std::ifstream file(sampleLibrary());
+                                     std::ostringstream text;
+                                     text << file.rdbuf();
+                                     return text.str();
+                                   }());
+}
+
+TEST(FetchFolders, ListsTheSampleLibrarysFoldersThroughTheHost) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  const StandInHost host(sampleLibrary());
+  std::ostringstream listed;
+  for (const NotesFolder& folder : fetchFolders())
+    listed << folder.account << '\t' << folder.folder << '\t' << folder.id << '\t' << folder.count << '\n';
+  EXPECT_EQ(listed.str(), expectedSampleFolders());
+  EXPECT_EQ(listFolders(), fetchFolders());
+}
+
+TEST(FetchFolders, SendsTheListingScriptAsJavaScript) {
+  ombel::testing::TemporaryFolder folder;
+  const std::filesystem::path record = folder.path() / "record";
+  setenv("OMBEL_OSASCRIPT",
+         (std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests/Notes/hosts/recorder.sh").c_str(),
+         1);
+  setenv("RECORD_FILE", record.c_str(), 1);
+  setenv("ANSWER_OUT", "[]\\n", 1);
+
+  EXPECT_EQ(fetchFolders(), std::vector<NotesFolder>{});
+
+  std::ifstream file(record);
+  std::ostringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "-l\nJavaScript\n-\n" + std::string(folderListingScript));
+  unsetenv("OMBEL_OSASCRIPT");
+}
+
+TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
+  const struct {
+    nlohmann::json faults;
+    NotesError expected;
+  } cases[] = {
+      {{{"notAllowed", true}}, NotesError::notAllowed()},
+      {{{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}},
+       NotesError::refused("Notes got an error: AppleEvent timed out. (-1712)")},
+  };
+  ombel::testing::TemporaryFolder folder;
+  for (const auto& each : cases) {
+    const std::filesystem::path library = folder.path() / "library.json";
+    std::ofstream(library) << nlohmann::json{
+        {"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}};
+    const StandInHost host(library);
+    try {
+      fetchFolders();
+      ADD_FAILURE() << "listed with faults " << each.faults;
+    } catch (const NotesError& error) {
+      EXPECT_EQ(error, each.expected) << each.faults << " gave " << error.description();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ombel
