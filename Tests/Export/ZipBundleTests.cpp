@@ -1,0 +1,201 @@
+#include "NotesError.h"
+#include "PythonOracle.h"
+#include "TemporaryFolder.h"
+#include "ZipBundle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ombel {
+namespace {
+
+using ::ombel::testing::runPython;
+using ::ombel::testing::TemporaryFolder;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+
+struct Entry {
+  std::string content;
+  zip_uint16_t method;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every entry of the archive by name, read back with libzip.
+std::map<std::string, Entry> readArchive(const std::filesystem::path& archive) {
+  int code = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  EXPECT_NE(zip, nullptr) << "libzip error " << code;
+  std::map<std::string, Entry> entries;
+  if (!zip) return entries;
+  for (zip_int64_t index = 0; index < zip_get_num_entries(zip, 0); ++index) {
+    zip_stat_t stat;
+    zip_stat_index(zip, index, 0, &stat);
+    std::string content(stat.size, '\0');
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    EXPECT_EQ(zip_fread(file, content.data(), content.size()), static_cast<zip_int64_t>(content.size()))
+        << stat.name;
+    zip_fclose(file);
+    entries[stat.name] = {content, stat.comp_method};
+  }
+  zip_discard(zip);
+  return entries;
+}
+
+class ZipBundleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(bundle / "attachments");
+    writeFile(bundle / "manifest.json", manifest);
+    writeFile(bundle / "notes.jsonl", notes);
+  }
+
+  // Catches the refusal of zipBundle and returns its message.
+  std::string refusal() {
+    try {
+      zipBundle(bundle, archive);
+    } catch (const NotesError& error) {
+      EXPECT_EQ(error.kind(), NotesError::Kind::refused);
+      return error.message();
+    }
+    ADD_FAILURE() << "zipBundle did not refuse";
+    return {};
+  }
+
+  TemporaryFolder work;
+  const std::filesystem::path bundle = work.path() / "bundle-1";
+  std::filesystem::path archive = work.path() / "Notes for Ombel.zip";
+  const std::string manifest = "{\n  \"format\": \"companion-import\",\n  \"version\": 2\n}";
+  const std::string notes =
+      std::string(3, '\n').insert(0, "{\"source\":\"apple-notes\",\"text\":\"aaaaaaaaaaaaaaaa\"}");
+};
+
+TEST_F(ZipBundleTest, AnEmptyBundleHoldsItsThreeEntriesAtTheRoot) {
+  writeFile(bundle / "notes.jsonl", "");
+  zipBundle(bundle, archive);
+  const auto entries = readArchive(archive);
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : entries) names.push_back(name);
+  EXPECT_THAT(names, UnorderedElementsAre("manifest.json", "notes.jsonl", "attachments/"));
+  EXPECT_EQ(entries.at("manifest.json").content, manifest);
+  EXPECT_EQ(entries.at("notes.jsonl").content, "");
+  EXPECT_EQ(entries.at("attachments/").content, "");
+}
+
+TEST_F(ZipBundleTest, DeflatesTextAndStoresPicturesThatAreCompressedAlready) {
+  const std::string picture(4096, 'p');  // compressible, so a stored entry is told apart
+  const std::map<std::string, zip_uint16_t> methods = {
+      {"a.png", ZIP_CM_STORE},       {"b.jpg", ZIP_CM_STORE},   {"c.gif", ZIP_CM_STORE},
+      {"d.webp", ZIP_CM_STORE},      {"e.heic", ZIP_CM_STORE},  {"f.JPEG", ZIP_CM_STORE},
+      {"g.tiff", ZIP_CM_DEFLATE},    {"h.bmp", ZIP_CM_DEFLATE}, {"i.svg", ZIP_CM_DEFLATE},
+      {"j.png.txt", ZIP_CM_DEFLATE},
+  };
+  for (const auto& [name, method] : methods) writeFile(bundle / "attachments" / name, name + picture);
+  zipBundle(bundle, archive);
+
+  const auto entries = readArchive(archive);
+  ASSERT_EQ(entries.size(), 3 + methods.size());
+  EXPECT_EQ(entries.at("manifest.json").method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(entries.at("notes.jsonl").method, ZIP_CM_DEFLATE);
+  EXPECT_EQ(entries.at("notes.jsonl").content, notes);
+  for (const auto& [name, method] : methods) {
+    const Entry& entry = entries.at("attachments/" + name);
+    EXPECT_EQ(entry.method, method) << name;
+    EXPECT_EQ(entry.content, name + picture) << name;
+  }
+}
+
+TEST_F(ZipBundleTest, PythonsZipfileReadsTheSameEntriesWithoutExtraFields) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  writeFile(bundle / "attachments" / "0123456789abcdef0123456789abcdef.png", "\x89PNG\r\n\x1a\n");
+  std::filesystem::create_directory(bundle / "attachments" / "more");
+  zipBundle(bundle, archive);
+
+  const std::string listing = runPython(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.stdin.read()) as archive:
+    print(archive.testzip())
+    for info in archive.infolist():
+        print(info.filename, info.is_dir(), info.compress_type, oct(info.external_attr >> 16),
+              len(info.extra), archive.read(info).hex())
+)",
+                                        archive.string());
+  std::istringstream lines(listing);
+  std::vector<std::string> found;
+  for (std::string line; std::getline(lines, line);) found.push_back(line);
+  auto hex = [](const std::string& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+    return text;
+  };
+  EXPECT_THAT(found, UnorderedElementsAreArray({
+                         std::string("None"),
+                         "manifest.json False 8 0o100644 0 " + hex(manifest),
+                         "notes.jsonl False 8 0o100644 0 " + hex(notes),
+                         std::string("attachments/ True 0 0o40755 0 "),
+                         "attachments/0123456789abcdef0123456789abcdef.png False 0 0o100644 0 " +
+                             hex("\x89PNG\r\n\x1a\n"),
+                         std::string("attachments/more/ True 0 0o40755 0 "),
+                     }));
+}
+
+TEST_F(ZipBundleTest, ReplacesAFileAlreadyAtTheDestination) {
+  writeFile(archive, "not an archive");
+  zipBundle(bundle, archive);
+  EXPECT_EQ(readArchive(archive).at("manifest.json").content, manifest);
+}
+
+TEST_F(ZipBundleTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten) {
+  std::filesystem::create_symlink(work.path() / "gone.png", bundle / "attachments" / "gone.png");
+  EXPECT_THAT(refusal(), HasSubstr(std::strerror(ENOENT)));
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(ZipBundleTest, ALinkToAFolderIsRefusedAsAFileThatCannotBeRead) {
+  std::filesystem::create_directory_symlink(work.path(), bundle / "attachments" / "loop.png");
+  EXPECT_THAT(refusal(), HasSubstr(std::strerror(EISDIR)));
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(ZipBundleTest, APipeIsRefusedRatherThanReadForever) {
+  ASSERT_EQ(::mkfifo((bundle / "attachments" / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(refusal(), (bundle / "attachments" / "pipe.png").string() + ": not a regular file");
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(ZipBundleTest, AMissingBundleFolderIsRefused) {
+  std::filesystem::remove_all(bundle);
+  EXPECT_EQ(refusal(), bundle.string() + ": " + std::strerror(ENOENT));
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+TEST_F(ZipBundleTest, ADestinationThatCannotBeWrittenIsRefused) {
+  archive = work.path() / "missing folder" / "Notes for Ombel.zip";
+  EXPECT_THAT(refusal(), HasSubstr(std::strerror(ENOENT)));
+  EXPECT_FALSE(std::filesystem::exists(archive.parent_path()));
+
+  archive = work.path() / "a folder";
+  std::filesystem::create_directory(archive);
+  EXPECT_FALSE(refusal().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(archive));
+}
+
+}  // namespace
+}  // namespace ombel
