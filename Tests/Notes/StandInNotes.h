@@ -1,0 +1,98 @@
+// A Notes library for the stand-in scripting host (docs/stand-in-host.md), written into a private
+// folder, with the environment that sends the script runner to that host while the object lives.
+// Header only, so the benchmarks can use it without the test support library.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "PrivateFolder.h"
+
+namespace ombel::testing {
+
+inline constexpr const char* standInStore = "8A0F5C9E-3B1D-4E2A-9C6B-1F2E3D4C5B6A";
+inline const std::string standInFolderID = std::string("x-coredata://") + standInStore + "/ICFolder/p3";
+
+inline std::string standInNoteID(int number) {
+  return std::string("x-coredata://") + standInStore + "/ICNote/p" + std::to_string(number);
+}
+
+// A note numbered `number` with the given body, not locked, created and modified in May 2023.
+inline nlohmann::json standInNote(int number, const std::string& body) {
+  return {{"id", standInNoteID(number)},
+          {"name", "Note " + std::to_string(number)},
+          {"body", body},
+          {"created", "2023-05-17T12:34:56"},
+          {"modified", "2023-05-18T08:00:00"}};
+}
+
+// A library of one account with the one folder standInFolderID holding `notes`.
+inline nlohmann::json standInLibrary(nlohmann::json notes, nlohmann::json faults = nlohmann::json::object()) {
+  return {{"store", standInStore},
+          {"faults", std::move(faults)},
+          {"accounts",
+           {{{"name", "iCloud"},
+             {"folders", {{{"name", "Notes"}, {"id", standInFolderID}, {"notes", std::move(notes)}}}}}}}};
+}
+
+// The host built beside the tests: $OMBEL_BINARY_DIR/bin/ombel-stand-in-host.
+inline std::filesystem::path standInHostOfTests() {
+  const char* binaryDir = std::getenv("OMBEL_BINARY_DIR");
+  if (!binaryDir) throw std::runtime_error("OMBEL_BINARY_DIR is not set; run the tests through ctest");
+  return std::filesystem::path(binaryDir) / "bin" / "ombel-stand-in-host";
+}
+
+class StandInNotes {
+ public:
+  // `host` is the ombel-stand-in-host executable.
+  StandInNotes(const nlohmann::json& library, const std::filesystem::path& host)
+      : folder_(createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-stand-in-")) {
+    std::ofstream(folder_ / "library.json") << library.dump();
+    setVariable("OMBEL_NOTES_LIBRARY", (folder_ / "library.json").string());
+    setVariable("OMBEL_OSASCRIPT", host.string());
+    setVariable("OMBEL_STAND_IN_CALL_LOG", callLog().string());
+  }
+  ~StandInNotes() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    removeQuietly(folder_);
+  }
+  StandInNotes(const StandInNotes&) = delete;
+  StandInNotes& operator=(const StandInNotes&) = delete;
+
+  // Where a test lets the scripts write their dump.
+  std::filesystem::path dump() const { return folder_ / "dump.notes"; }
+
+  // The host's call log so far, one entry per script answered ("bodies FOLDER FIRST LAST", ...).
+  std::vector<std::string> calls() const {
+    std::vector<std::string> lines;
+    std::ifstream log(callLog());
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::filesystem::path callLog() const { return folder_ / "calls.log"; }
+
+  void setVariable(const std::string& name, const std::string& value) {
+    const char* before = std::getenv(name.c_str());
+    saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::filesystem::path folder_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace ombel::testing
