@@ -4,14 +4,15 @@
 // pyUnescape, as are non-empty attribute values. No tree is built and nesting is not checked.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "HTMLToken.h"
+#include "TokenizerPatterns.h"
 
 namespace ombel {
 
@@ -34,8 +35,6 @@ class HTMLTokenizer {
   std::vector<HTMLToken> takeTokens() { return std::move(tokens_); }
 
  private:
-  struct Matcher;  // the reused match data of the shared patterns
-
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
   std::ptrdiff_t parseStartTag(std::size_t i);
   std::ptrdiff_t checkForWholeStartTag(std::size_t i);
@@ -44,14 +43,22 @@ class HTMLTokenizer {
   std::ptrdiff_t parseMarkedSection(std::size_t i);
   bool starts(std::string_view literal, std::size_t at) const;
 
-  std::size_t find(char c, std::size_t from) const;
-  std::ptrdiff_t pastGreaterThan(std::size_t from) const;
+  std::ptrdiff_t pastGreaterThan(std::size_t from);
+  std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
+  bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
 
   std::string input_;
   std::optional<std::string> rawTextTag_;
   std::vector<HTMLToken> tokens_;
-  std::unique_ptr<Matcher> matcher_;
+  PatternMatcher matcher_;
+  // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
+  // true. Within one goahead: no ">" stands at or after noGreaterThanFrom_, no searched pattern
+  // matches at or after its noMatchFrom_, and no character that ends a tag name stands at or after
+  // tagNameRunsToEndFrom_.
+  std::size_t noGreaterThanFrom_ = 0;
+  std::array<std::size_t, 5> noMatchFrom_{};
+  std::size_t tagNameRunsToEndFrom_ = 0;
 };
 
 // The tokens of a whole body: goahead(false), then goahead(true).

@@ -1,0 +1,243 @@
+#include "HTMLTokenizer.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "PyLower.h"
+#include "PyText.h"
+#include "UTF8.h"
+#include "Unescape.h"
+
+namespace ombel {
+
+namespace {
+
+constexpr std::size_t none = std::string::npos;
+
+bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
+                                                   [](char a, char b) { return asciiLower(a) == b; });
+}
+
+// The characters that end a tag name in tagfind and locateStartTagEnd.
+bool endsTagName(char c) {
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case ' ':
+    case '/':
+    case '>':
+    case '\0': return true;
+    default: return false;
+  }
+}
+
+std::size_t searchedIndex(TokenizerPattern pattern) {
+  return static_cast<std::size_t>(pattern) - static_cast<std::size_t>(TokenizerPattern::commentClose);
+}
+
+}  // namespace
+
+HTMLTokenizer::HTMLTokenizer(std::string html) : input_(decodeUTF8(std::move(html))) {}
+
+HTMLTokenizer::~HTMLTokenizer() = default;
+
+void HTMLTokenizer::goahead(bool end) {
+  const std::size_t n = input_.size();
+  noGreaterThanFrom_ = none;
+  noMatchFrom_.fill(none);
+  tagNameRunsToEndFrom_ = n;
+  while (tagNameRunsToEndFrom_ > 0 && !endsTagName(input_[tagNameRunsToEndFrom_ - 1]))
+    --tagNameRunsToEndFrom_;
+
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j;
+    if (rawTextTag_) {
+      const auto pattern =
+          *rawTextTag_ == "script" ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
+      if (search(pattern, i) < 0) break;
+      j = matcher_.start();
+    } else {
+      j = input_.find('<', i);
+      if (j == none) j = n;
+    }
+    if (i < j) emitText(i, j, !rawTextTag_);
+    i = j;
+    if (i == n) break;
+
+    std::ptrdiff_t k;
+    if (i + 1 < n && isASCIILetter(input_[i + 1])) {
+      k = parseStartTag(i);
+    } else if (starts("</", i)) {
+      k = parseEndTag(i);
+    } else if (starts("<!--", i)) {
+      k = search(TokenizerPattern::commentClose, i + 4);
+    } else if (starts("<?", i)) {
+      k = pastGreaterThan(i + 2);
+    } else if (starts("<!", i)) {
+      k = parseDeclaration(i);
+    } else if (i + 1 < n) {
+      emitText(i, i + 1, false);
+      k = i + 1;
+    } else {
+      break;
+    }
+    if (k < 0) {
+      if (!end) break;
+      k = pastGreaterThan(i + 1);
+      if (k < 0) {
+        const std::size_t next = input_.find('<', i + 1);
+        k = next == none ? i + 1 : next;
+      }
+      emitText(i, k, true);
+    }
+    i = k;
+  }
+  if (end && i < n && !rawTextTag_) {
+    emitText(i, n, true);
+    i = n;
+  }
+  input_.erase(0, i);
+}
+
+std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
+  const std::ptrdiff_t endpos = checkForWholeStartTag(i);
+  if (endpos < 0) return endpos;
+  const auto end = static_cast<std::size_t>(endpos);
+
+  matchAt(TokenizerPattern::tagfind, i + 1);
+  std::string tag = pyLower(*matcher_.group(1));
+  std::size_t k = matcher_.end();
+  std::vector<HTMLAttribute> attributes;
+  while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
+    HTMLAttribute attribute{pyLower(*matcher_.group(1)), std::nullopt};
+    if (matcher_.group(2)) {
+      std::string_view value = *matcher_.group(3);
+      if (!value.empty() && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+        value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
+      attribute.value = value.empty() ? std::string() : pyUnescape(std::string(value));
+    }
+    attributes.push_back(std::move(attribute));
+    k = matcher_.end();
+  }
+
+  const std::string_view rest = k < end ? pyStrip(std::string_view(input_).substr(k, end - k)) : "";
+  if (rest != ">" && rest != "/>") {
+    emitText(i, end, false);
+    return endpos;
+  }
+  if (rest == "/>") {
+    tokens_.push_back({HTMLToken::Kind::startEnd, std::move(tag), std::move(attributes)});
+  } else {
+    if (tag == "script" || tag == "style") rawTextTag_ = tag;
+    tokens_.push_back({HTMLToken::Kind::start, std::move(tag), std::move(attributes)});
+  }
+  return endpos;
+}
+
+std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
+  // locateStartTagEnd cannot stop before the end when the tag name runs there.
+  if (i + 1 >= tagNameRunsToEndFrom_) return -1;
+  matchAt(TokenizerPattern::locateStartTagEnd, i);
+  const std::size_t j = matcher_.end();
+  if (j >= input_.size()) return -1;
+  const char next = input_[j];
+  if (next == '>') return static_cast<std::ptrdiff_t>(j + 1);
+  if (next == '/') return starts("/>", j) ? static_cast<std::ptrdiff_t>(j + 2) : -1;
+  if (isASCIILetter(next) || next == '=') return -1;
+  return static_cast<std::ptrdiff_t>(j);
+}
+
+std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
+  const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
+  if (gtpos < 0) return -1;
+  if (matchAt(TokenizerPattern::endtagfind, i)) {
+    tokens_.push_back({HTMLToken::Kind::end, pyLower(*matcher_.group(1)), {}});
+    rawTextTag_.reset();
+    return gtpos;
+  }
+  // html.parser keeps an end tag that scriptEnd or styleEnd found but endtagfind does not (such as
+  // "</ſcript>", whose "ſ" matches "s" case-insensitively) as raw text.
+  if (rawTextTag_) {
+    emitText(i, static_cast<std::size_t>(gtpos), false);
+    return gtpos;
+  }
+  if (matchAt(TokenizerPattern::tagfind, i + 2)) {
+    tokens_.push_back({HTMLToken::Kind::end, pyLower(*matcher_.group(1)), {}});
+    return pastGreaterThan(matcher_.end());
+  }
+  if (starts("</>", i)) return static_cast<std::ptrdiff_t>(i + 3);
+  return pastGreaterThan(i + 2);
+}
+
+std::ptrdiff_t HTMLTokenizer::parseDeclaration(std::size_t i) {
+  if (starts("<![", i)) return parseMarkedSection(i);
+  if (equalsIgnoringASCIICase(std::string_view(input_).substr(i, 9), "<!doctype"))
+    return pastGreaterThan(i + 9);
+  return pastGreaterThan(i + 2);
+}
+
+std::ptrdiff_t HTMLTokenizer::parseMarkedSection(std::size_t i) {
+  if (i + 3 == input_.size()) return -1;
+  if (!matchAt(TokenizerPattern::declname, i + 3)) return pastGreaterThan(i + 2);
+  if (matcher_.end() == input_.size()) return -1;
+  std::string keyword(pyStrip(*matcher_.group(0)));
+  for (char& c : keyword) c = asciiLower(c);
+  if (keyword == "temp" || keyword == "cdata" || keyword == "ignore" || keyword == "include" ||
+      keyword == "rcdata")
+    return search(TokenizerPattern::markedSectionClose, i + 3);
+  if (keyword == "if" || keyword == "else" || keyword == "endif")
+    return search(TokenizerPattern::msMarkedSectionClose, i + 3);
+  return pastGreaterThan(i + 2);
+}
+
+bool HTMLTokenizer::starts(std::string_view literal, std::size_t at) const {
+  return at + literal.size() <= input_.size() &&
+         std::string_view(input_).substr(at, literal.size()) == literal;
+}
+
+std::ptrdiff_t HTMLTokenizer::pastGreaterThan(std::size_t from) {
+  if (from >= noGreaterThanFrom_ || from >= input_.size()) return -1;
+  const void* found = std::memchr(input_.data() + from, '>', input_.size() - from);
+  if (!found) {
+    noGreaterThanFrom_ = from;
+    return -1;
+  }
+  return static_cast<const char*>(found) - input_.data() + 1;
+}
+
+std::ptrdiff_t HTMLTokenizer::search(TokenizerPattern pattern, std::size_t from) {
+  std::size_t& noMatchFrom = noMatchFrom_[searchedIndex(pattern)];
+  if (from >= noMatchFrom || from >= noGreaterThanFrom_) return -1;  // each ends with ">"
+  if (!matcher_.match(pattern, input_, from)) {
+    noMatchFrom = from;
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(matcher_.end());
+}
+
+bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
+  return matcher_.match(pattern, input_, at);
+}
+
+void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
+  std::string text = input_.substr(from, to - from);
+  tokens_.push_back({HTMLToken::Kind::text, decode ? pyUnescape(std::move(text)) : std::move(text), {}});
+}
+
+std::vector<HTMLToken> tokenizeHTML(std::string html) {
+  HTMLTokenizer tokenizer(std::move(html));
+  tokenizer.goahead(false);
+  tokenizer.goahead(true);
+  return tokenizer.takeTokens();
+}
+
+}  // namespace ombel

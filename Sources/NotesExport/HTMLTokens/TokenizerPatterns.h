@@ -1,0 +1,53 @@
+// The regular expressions of Python's html.parser and _markupbase, with Python's whitespace class
+// spelled out, and the matcher the tokenizer runs them with.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+struct pcre2_real_match_data_8;
+
+namespace ombel {
+
+enum class TokenizerPattern {
+  // Matched anchored at a position.
+  tagfind,
+  attrfind,
+  locateStartTagEnd,
+  endtagfind,
+  declname,
+  // Searched from a position.
+  commentClose,
+  markedSectionClose,
+  msMarkedSectionClose,
+  scriptEnd,  // case-insensitive
+  styleEnd,   // case-insensitive
+};
+
+// Runs the patterns over valid UTF-8 (positions are byte offsets). The patterns are compiled once
+// per process, on first use, and shared; the match data belongs to one matcher and is reused.
+class PatternMatcher {
+ public:
+  PatternMatcher();
+  ~PatternMatcher();
+  PatternMatcher(const PatternMatcher&) = delete;
+  PatternMatcher& operator=(const PatternMatcher&) = delete;
+
+  // Matches `pattern` over `subject` from `from`: anchored there for the anchored patterns, the
+  // first match at or after it for the others. Look-behind may examine the bytes before `from`.
+  // False when there is no match.
+  bool match(TokenizerPattern pattern, std::string_view subject, std::size_t from);
+
+  // The last successful match: where it starts and ends, and the text of a capture group (absent
+  // when the group took no part).
+  std::size_t start() const;
+  std::size_t end() const;
+  std::optional<std::string_view> group(int number) const;
+
+ private:
+  pcre2_real_match_data_8* data_;
+  std::string_view subject_;
+};
+
+}  // namespace ombel

@@ -1,0 +1,150 @@
+#include "HTMLTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TokenDump.h"
+
+namespace ombel {
+namespace {
+
+using testing::dump;
+
+struct Case {
+  std::string input;
+  std::string expected;  // the dump of the tokens
+};
+
+void expectTokens(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(dump(tokenizeHTML(c.input)), c.expected) << "input: " << c.input;
+}
+
+TEST(HTMLTokenizer, SplitsTagsAndDecodedText) {
+  expectTokens({
+      {"a &amp; b", R"("a & b")"},
+      {"<b>x</b>", R"(<b> "x" </b>)"},
+      {"<BR/>", "<br/>"},
+      {"<br>", "<br>"},
+      {"<br />", "<br/>"},
+      {"<div>a</div><div><br></div>", R"(<div> "a" </div> <div> <br> </div>)"},
+      {"x<b>y</b>z", R"("x" <b> "y" </b> "z")"},
+      {"", ""},
+  });
+}
+
+TEST(HTMLTokenizer, ReadsAttributes) {
+  expectTokens({
+      {R"(<DIV Class="X" hidden>)", R"(<div class="X" hidden>)"},
+      {"<a href=>", R"(<a href="">)"},
+      {"<a title='x &lt; y'>", R"(<a title="x < y">)"},
+      {"<a href=x&amp;y>", R"(<a href="x&y">)"},
+      {R"(<a b="1" b='2' c = 3>)", R"(<a b="1" b="2" c="3">)"},
+      {R"(<img src="a.png"/>)", R"(<img src="a.png"/>)"},
+      {R"(<a x="'">)", R"(<a x="'">)"},
+      {"<a/b/c>", "<a b c>"},
+      {"<a ==b>", R"(<a =="b">)"},
+      {"<x:y z:w=1>", R"(<x:y z:w="1">)"},
+  });
+}
+
+TEST(HTMLTokenizer, LowerCasesNamesWithTheFullUnicodeMapping) {
+  expectTokens({
+      {"<D\u0130V>", "<di\u0307v>"},
+      {"<A\u03A3\u0391\u03A3 x\u03A3=1>", "<a\u03C3\u03B1\u03C2 x\u03C2=\"1\">"},
+      {"</A\u00C9 >", "</a\u00E9>"},
+  });
+}
+
+TEST(HTMLTokenizer, SkipsCommentsDeclarationsAndMarkedSections) {
+  expectTokens({
+      {"<!-- note -->", ""},
+      {"<?php x ?>", ""},
+      {"<!DOCTYPE html>", ""},
+      {"<![CDATA[ x ]]>", ""},
+      {"a<!-- x -- >b", R"("a" "b")"},
+      {"<![if !supportLists]>x<![endif]>", R"("x")"},
+      {"<!x>y", R"("y")"},
+      {"<!>y", R"("y")"},
+      // A missing or unknown marked-section keyword makes a bogus comment.
+      {"<![foo[x]>y", R"("y")"},
+      {"<![ [x]>y", R"("y")"},
+  });
+}
+
+TEST(HTMLTokenizer, TurnsIncompleteConstructsIntoText) {
+  expectTokens({
+      {"<!-- open", R"("<" "!-- open")"},
+      {"x < y", R"("x " "<" " y")"},
+      {"a<", R"("a" "<")"},
+      {"<", R"("<")"},
+      {"<b", R"("<" "b")"},
+      {"<a href='x", R"("<" "a href='x")"},
+      {"</b", R"("<" "/b")"},
+      {"<![CDATA[ x", R"("<" "![CDATA[ x")"},
+      {"<!DOCTYPE", R"("<" "!DOCTYPE")"},
+      {"<?x", R"("<" "?x")"},
+      {"<a<b>", R"(<a<b>)"},
+      {"<!-- a > b", R"("<!-- a >" " b")"},
+      {"<b &amp<c", R"("<b &" "<" "c")"},
+      {"<a\u00A0b>", "<a\u00A0b>"},
+      {std::string("<a\0b>", 5), R"("<a" "\x00b>")"},
+  });
+}
+
+TEST(HTMLTokenizer, ReadsOrSkipsBrokenEndTags) {
+  expectTokens({
+      {"</>", ""},
+      {"</ >", ""},
+      {"</1>", ""},
+      {"</ p>", "</p>"},
+      {"</p class=x>", "</p>"},
+      {"</P\n>", "</p>"},
+      {"</a b>c", R"(</a> "c")"},
+  });
+}
+
+TEST(HTMLTokenizer, KeepsScriptAndStyleAsRawText) {
+  expectTokens({
+      {"<script>if (a<b) x=&amp;</script>", R"(<script> "if (a<b) x=&amp;" </script>)"},
+      {"<script>x</SCRIPT >y", R"(<script> "x" </script> "y")"},
+      {"<script>no end", "<script>"},
+      {"<style>a</b>c</style>", R"(<style> "a</b>c" </style>)"},
+      {"<script/>a&amp;", R"(<script/> "a&")"},
+      {"<script>a</style>b</script>", R"(<script> "a</style>b" </script>)"},
+      {"<STYLE>a</ style\t>b", R"(<style> "a" </style> "b")"},
+      // html.parser keeps an end tag that only the case-insensitive search accepts as raw text.
+      {"<script>x</\u017Fcript>y</script>", R"(<script> "x" "</)"
+                                            "\u017F"
+                                            R"(cript>" "y" </script>)"},
+  });
+}
+
+TEST(HTMLTokenizer, GivesTheSameTokensWhenCalledOnceWithEnd) {
+  const std::vector<std::string> inputs{"<b>x</b",   "a &amp", "<!-- x", "<script>x",
+                                        "<a href='", "a<",     "<![if x"};
+  for (const std::string& input : inputs) {
+    HTMLTokenizer tokenizer(input);
+    tokenizer.goahead(true);
+    EXPECT_EQ(dump(tokenizer.tokens()), dump(tokenizeHTML(input))) << "input: " << input;
+  }
+}
+
+TEST(HTMLTokenizer, StopsBeforeIncompleteConstructsUntilTheEnd) {
+  HTMLTokenizer tokenizer("a<b>c</b");
+  tokenizer.goahead(false);
+  EXPECT_EQ(dump(tokenizer.tokens()), R"("a" <b> "c")");
+  tokenizer.goahead(true);
+  EXPECT_EQ(dump(tokenizer.tokens()), R"("a" <b> "c" "<" "/b")");
+}
+
+TEST(HTMLTokenizer, ReplacesInvalidUTF8) {
+  expectTokens({
+      {"a\xFF<b\xC3>", "\"a\uFFFD\" <b\uFFFD>"},
+      {"<a x='\xE2\x82'>", "<a x=\"\uFFFD\">"},
+  });
+}
+
+}  // namespace
+}  // namespace ombel
