@@ -22,6 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FolderListing.h"
+#include "NoteListing.h"
 #include "TemporaryFolder.h"
 
 extern char** environ;
@@ -58,7 +60,9 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The scripts as the exporter sends them.
+// The scripts as the exporter sends them, written out by hand.
+namespace byHand {
+
 std::string quoted(const std::string& value) {
   std::string out = "\"";
   for (char c : value) {
@@ -155,6 +159,8 @@ std::string bodyByIDScript(const std::string& id) {
       "end timeout",
   });
 }
+
+}  // namespace byHand
 
 // `text` with the first `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -280,8 +286,8 @@ void expectRefused(const HostRun& run, const std::string& message) {
 }
 
 TEST_F(StandInHostTest, FolderListingPrintsEveryFolderDepthFirstWithPathsAndCounts) {
-  ASSERT_EQ(folderListingScript().size(), 529u);
-  HostRun run = javaScript(folderListingScript());
+  ASSERT_EQ(byHand::folderListingScript().size(), 529u);
+  HostRun run = javaScript(byHand::folderListingScript());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, R"([{"account":"Home","folder":"Top","id":"F1","count":3},)"
                      R"({"account":"Home","folder":"Top/Child","id":"F2","count":1},)"
@@ -294,7 +300,7 @@ TEST_F(StandInHostTest, FolderListingPrintsEveryFolderDepthFirstWithPathsAndCoun
 
 TEST_F(StandInHostTest, NoteListingWritesTheMetadataDumpOverAnOlderOne) {
   writeFile(dump, std::string(5000, 'x'));
-  HostRun run = apple(noteListingScript(dump.string(), "F1"));
+  HostRun run = apple(byHand::noteListingScript(dump.string(), "F1"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3\n");
   std::string expected = noteID(1) + US + "One" + US + "2023,5,17,45296" + US + "2023,5,18,0" + US + "false" +
@@ -307,7 +313,7 @@ TEST_F(StandInHostTest, NoteListingWritesTheMetadataDumpOverAnOlderOne) {
 
 TEST_F(StandInHostTest, NoteListingOfAnEmptyFolderWritesAnEmptyDump) {
   writeFile(dump, "old");
-  HostRun run = apple(noteListingScript(dump.string(), "F3"));
+  HostRun run = apple(byHand::noteListingScript(dump.string(), "F3"));
   EXPECT_EQ(run.out, "0\n");
   EXPECT_EQ(readFile(dump), "");
 }
@@ -324,15 +330,15 @@ TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
     std::filesystem::path path = file("dump " + value.substr(0, value.find('\n')) + ".notes");
     std::filesystem::remove(callLog);
 
-    HostRun listing = apple(noteListingScript(path.string(), value));
+    HostRun listing = apple(byHand::noteListingScript(path.string(), value));
     EXPECT_EQ(listing.out, "1\n") << value << ": " << listing.err;
     EXPECT_EQ(readFile(path),
               value + US + "Seven" + US + "2023,5,17,45296" + US + "2023,5,18,0" + US + "false" + RS)
         << value;
-    HostRun range = apple(bodiesRangeScript(path.string(), value, 1, 1));
+    HostRun range = apple(byHand::bodiesRangeScript(path.string(), value, 1, 1));
     EXPECT_EQ(range.out, "1\n") << value << ": " << range.err;
     EXPECT_EQ(readFile(path), value + US + "<div>7</div>" + RS) << value;
-    HostRun body = apple(bodyByIDScript(value));
+    HostRun body = apple(byHand::bodyByIDScript(value));
     EXPECT_EQ(body.out, "<div>7</div>\n") << value << ": " << body.err;
     if (value.find('\n') == std::string::npos) {
       EXPECT_EQ(callLogLines(),
@@ -344,12 +350,12 @@ TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
 
 TEST_F(StandInHostTest, UnknownFolderIsRefusedAsNotesRefusesItAndLeavesTheDump) {
   writeFile(dump, "old");
-  HostRun listing = apple(noteListingScript(dump.string(), "F\"9"));
+  HostRun listing = apple(byHand::noteListingScript(dump.string(), "F\"9"));
   EXPECT_EQ(listing.status, 1);
   EXPECT_THAT(listing.err,
               HasSubstr("execution error: Notes got an error: Can’t get folder id \"F\\\"9\". (-1728)\n"));
   EXPECT_THAT(listing.err, StartsWith("-:"));
-  HostRun range = apple(bodiesRangeScript(dump.string(), "nope", 1, 1));
+  HostRun range = apple(byHand::bodiesRangeScript(dump.string(), "nope", 1, 1));
   EXPECT_EQ(range.status, 1);
   EXPECT_THAT(range.err, HasSubstr("Can’t get folder id \"nope\". (-1728)"));
   EXPECT_EQ(readFile(dump), "old");
@@ -368,7 +374,7 @@ TEST_F(StandInHostTest, BodyRangeWritesTheNotesAtThosePositionsLockedOnesInclude
       {3, 3, noteID(3) + US + "<div>3</div>\n\n" + RS},
   };
   for (const Case& c : cases) {
-    HostRun run = apple(bodiesRangeScript(dump.string(), "F1", c.first, c.last));
+    HostRun run = apple(byHand::bodiesRangeScript(dump.string(), "F1", c.first, c.last));
     EXPECT_EQ(run.status, 0) << c.first << " thru " << c.last << ": " << run.err;
     EXPECT_EQ(run.out, std::to_string(c.last - c.first + 1) + "\n") << c.first << " thru " << c.last;
     EXPECT_EQ(readFile(dump), c.dump) << c.first << " thru " << c.last;
@@ -378,7 +384,7 @@ TEST_F(StandInHostTest, BodyRangeWritesTheNotesAtThosePositionsLockedOnesInclude
 TEST_F(StandInHostTest, BodyRangeOutsideTheFolderIsAnInvalidIndex) {
   const std::vector<std::pair<int, int>> ranges = {{0, 1}, {1, 4}, {3, 2}, {4, 4}, {-1, 2}};
   for (auto [first, last] : ranges) {
-    HostRun run = apple(bodiesRangeScript(dump.string(), "F1", first, last));
+    HostRun run = apple(byHand::bodiesRangeScript(dump.string(), "F1", first, last));
     EXPECT_EQ(run.status, 1) << first << " thru " << last;
     EXPECT_THAT(run.err, HasSubstr("Notes got an error: Can’t get notes " + std::to_string(first) + " thru " +
                                    std::to_string(last) + " of folder id \"F1\". Invalid index. (-1719)"))
@@ -388,10 +394,10 @@ TEST_F(StandInHostTest, BodyRangeOutsideTheFolderIsAnInvalidIndex) {
 }
 
 TEST_F(StandInHostTest, BodyByIDPrintsTheBodyFollowedByTheHostsLineFeed) {
-  HostRun run = apple(bodyByIDScript(noteID(3)));
+  HostRun run = apple(byHand::bodyByIDScript(noteID(3)));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "<div>3</div>\n\n\n");
-  HostRun unknown = apple(bodyByIDScript(noteID(99)));
+  HostRun unknown = apple(byHand::bodyByIDScript(noteID(99)));
   EXPECT_EQ(unknown.status, 1);
   EXPECT_THAT(unknown.err,
               HasSubstr("Notes got an error: Can’t get note id \"" + noteID(99) + "\". (-1728)"));
@@ -399,25 +405,25 @@ TEST_F(StandInHostTest, BodyByIDPrintsTheBodyFollowedByTheHostsLineFeed) {
 
 TEST_F(StandInHostTest, DumpThatCannotBeWrittenIsAFileError) {
   std::string path = file("no such folder/dump.notes").string();
-  HostRun run = apple(noteListingScript(path, "F1"));
+  HostRun run = apple(byHand::noteListingScript(path, "F1"));
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("execution error: File " + path + " wasn’t found. (-43)"));
 }
 
 TEST_F(StandInHostTest, UnknownScriptsGetASyntaxErrorAndAreLoggedAsUnknown) {
-  std::string listing = noteListingScript(dump.string(), "F1");
+  std::string listing = byHand::noteListingScript(dump.string(), "F1");
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"", {"-"}},
       {"display dialog \"hi\"", {"-"}},
       {listing + "\n", {"-"}},
       {listing.substr(1), {"-"}},
       {replaced(listing, "3600", "60"), {"-"}},
-      {replaced(bodyByIDScript("anb"), "anb", "a\\nb"), {"-"}},
-      {replaced(bodyByIDScript("x"), "\"x\"", "\"x"), {"-"}},
-      {replaced(bodiesRangeScript(dump.string(), "F1", 1, 2), " 1 thru", " one thru"), {"-"}},
-      {folderListingScript(), {"-"}},
+      {replaced(byHand::bodyByIDScript("anb"), "anb", "a\\nb"), {"-"}},
+      {replaced(byHand::bodyByIDScript("x"), "\"x\"", "\"x"), {"-"}},
+      {replaced(byHand::bodiesRangeScript(dump.string(), "F1", 1, 2), " 1 thru", " one thru"), {"-"}},
+      {byHand::folderListingScript(), {"-"}},
       {listing, {"-l", "JavaScript", "-"}},
-      {folderListingScript() + "\n", {"-l", "JavaScript", "-"}},
+      {byHand::folderListingScript() + "\n", {"-l", "JavaScript", "-"}},
   };
   for (const auto& [script, arguments] : cases) {
     std::filesystem::remove(callLog);
@@ -431,11 +437,11 @@ TEST_F(StandInHostTest, UnknownScriptsGetASyntaxErrorAndAreLoggedAsUnknown) {
 }
 
 TEST_F(StandInHostTest, CallLogGetsOneLinePerInvocationInOrder) {
-  javaScript(folderListingScript());
-  apple(noteListingScript(dump.string(), "F1"));
-  apple(bodiesRangeScript(dump.string(), "F1", 1, 3));
-  apple(bodiesRangeScript(dump.string(), "F1", 2, 9));
-  apple(bodyByIDScript(noteID(2)));
+  javaScript(byHand::folderListingScript());
+  apple(byHand::noteListingScript(dump.string(), "F1"));
+  apple(byHand::bodiesRangeScript(dump.string(), "F1", 1, 3));
+  apple(byHand::bodiesRangeScript(dump.string(), "F1", 2, 9));
+  apple(byHand::bodyByIDScript(noteID(2)));
   apple("beep");
   EXPECT_EQ(callLogLines(), (std::vector<std::string>{"folders", "notes F1", "bodies F1 1 3", "bodies F1 2 9",
                                                       "body " + noteID(2), "unknown"}));
@@ -445,8 +451,9 @@ TEST_F(StandInHostTest, RefusedFolderListingShowsTheFaultText) {
   json library = testLibrary();
   library["faults"] = {{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}};
   useLibrary(library);
-  expectRefused(javaScript(folderListingScript()), "Notes got an error: AppleEvent timed out. (-1712)");
-  EXPECT_EQ(apple(noteListingScript(dump.string(), "F1")).out, "3\n");
+  expectRefused(javaScript(byHand::folderListingScript()),
+                "Notes got an error: AppleEvent timed out. (-1712)");
+  EXPECT_EQ(apple(byHand::noteListingScript(dump.string(), "F1")).out, "3\n");
 }
 
 TEST_F(StandInHostTest, NotAllowedRefusesEveryScriptWithTheAutomationError) {
@@ -454,8 +461,8 @@ TEST_F(StandInHostTest, NotAllowedRefusesEveryScriptWithTheAutomationError) {
   library["faults"] = {{"notAllowed", true}};
   useLibrary(library);
   const std::vector<HostRun> runs = {
-      javaScript(folderListingScript()), apple(noteListingScript(dump.string(), "F1")),
-      apple(bodiesRangeScript(dump.string(), "F1", 1, 1)), apple(bodyByIDScript(noteID(1)))};
+      javaScript(byHand::folderListingScript()), apple(byHand::noteListingScript(dump.string(), "F1")),
+      apple(byHand::bodiesRangeScript(dump.string(), "F1", 1, 1)), apple(byHand::bodyByIDScript(noteID(1)))};
   for (std::size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].status, 1) << "script " << i;
     EXPECT_THAT(runs[i].err,
@@ -469,9 +476,9 @@ TEST_F(StandInHostTest, CrlfFaultEndsEveryResultWithCarriageReturnLineFeed) {
   json library = testLibrary();
   library["faults"] = {{"crlf", true}};
   useLibrary(library);
-  EXPECT_EQ(apple(noteListingScript(dump.string(), "F1")).out, "3\r\n");
-  EXPECT_EQ(apple(bodyByIDScript(noteID(3))).out, "<div>3</div>\n\n\r\n");
-  EXPECT_THAT(javaScript(folderListingScript()).out, EndsWith("}]\r\n"));
+  EXPECT_EQ(apple(byHand::noteListingScript(dump.string(), "F1")).out, "3\r\n");
+  EXPECT_EQ(apple(byHand::bodyByIDScript(noteID(3))).out, "<div>3</div>\n\n\r\n");
+  EXPECT_THAT(javaScript(byHand::folderListingScript()).out, EndsWith("}]\r\n"));
 }
 
 TEST_F(StandInHostTest, RangeFaultsApplyToEveryRangeHoldingTheNote) {
@@ -498,7 +505,7 @@ TEST_F(StandInHostTest, RangeFaultsApplyToEveryRangeHoldingTheNote) {
     library["accounts"][0]["folders"][0]["notes"][1]["faults"] = c.faults;
     useLibrary(library);
     std::filesystem::remove(dump);
-    HostRun run = apple(bodiesRangeScript(dump.string(), "F1", c.first, c.last));
+    HostRun run = apple(byHand::bodiesRangeScript(dump.string(), "F1", c.first, c.last));
     std::string tag = c.faults.dump() + " " + std::to_string(c.first) + " thru " + std::to_string(c.last);
     if (c.out.empty()) {
       expectRefused(run, "Notes got an error: Can’t get body. (-1728)");
@@ -519,16 +526,16 @@ TEST_F(StandInHostTest, RefuseByIDFailsOnlyTheFetchByID) {
   json library = testLibrary();
   library["accounts"][0]["folders"][0]["notes"][0]["faults"] = {{"refuseByID", "boom"}};
   useLibrary(library);
-  expectRefused(apple(bodyByIDScript(noteID(1))), "boom");
-  EXPECT_EQ(apple(bodyByIDScript(noteID(3))).status, 0);
-  EXPECT_EQ(apple(bodiesRangeScript(dump.string(), "F1", 1, 1)).out, "1\n");
+  expectRefused(apple(byHand::bodyByIDScript(noteID(1))), "boom");
+  EXPECT_EQ(apple(byHand::bodyByIDScript(noteID(3))).status, 0);
+  EXPECT_EQ(apple(byHand::bodiesRangeScript(dump.string(), "F1", 1, 1)).out, "1\n");
 }
 
 TEST_F(StandInHostTest, DelayedHostEndsAtOnceOnSigterm) {
   json library = testLibrary();
   library["faults"] = {{"delaySeconds", 3600}};
   useLibrary(library);
-  pid_t pid = spawnHost({"-"}, noteListingScript(dump.string(), "F1"));
+  pid_t pid = spawnHost({"-"}, byHand::noteListingScript(dump.string(), "F1"));
   // The log line comes just before the delay.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (callLogLines().empty() && std::chrono::steady_clock::now() < deadline)
@@ -545,7 +552,7 @@ TEST_F(StandInHostTest, ShortDelayStillAnswers) {
   json library = testLibrary();
   library["faults"] = {{"delaySeconds", 0.05}};
   useLibrary(library);
-  EXPECT_EQ(apple(noteListingScript(dump.string(), "F1")).out, "3\n");
+  EXPECT_EQ(apple(byHand::noteListingScript(dump.string(), "F1")).out, "3\n");
 }
 
 TEST_F(StandInHostTest, BadLibraryIsAClearErrorNeverACrash) {
@@ -576,7 +583,7 @@ TEST_F(StandInHostTest, BadLibraryIsAClearErrorNeverACrash) {
   };
   for (const auto& [text, message] : cases) {
     writeFile(libraryFile, text);
-    HostRun run = javaScript(folderListingScript());
+    HostRun run = javaScript(byHand::folderListingScript());
     EXPECT_EQ(run.status, 1) << text;
     EXPECT_EQ(run.out, "") << text;
     EXPECT_THAT(run.err, StartsWith("ombel-stand-in-host: the library file " + libraryFile.string())) << text;
@@ -586,11 +593,11 @@ TEST_F(StandInHostTest, BadLibraryIsAClearErrorNeverACrash) {
 
 TEST_F(StandInHostTest, MissingLibraryIsAClearError) {
   std::filesystem::remove(libraryFile);
-  HostRun missing = javaScript(folderListingScript());
+  HostRun missing = javaScript(byHand::folderListingScript());
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "ombel-stand-in-host: cannot open the library file " + libraryFile.string() + "\n");
   withLibraryVariable = false;
-  HostRun none = javaScript(folderListingScript());
+  HostRun none = javaScript(byHand::folderListingScript());
   EXPECT_EQ(none.status, 1);
   EXPECT_THAT(none.err, HasSubstr("no Notes library: set OMBEL_NOTES_LIBRARY or pass --library FILE"));
 }
@@ -600,15 +607,16 @@ TEST_F(StandInHostTest, LibraryFlagWinsOverTheVariable) {
   library["accounts"][0]["folders"][0]["notes"] = json::array();
   std::filesystem::path other = file("other.json");
   writeFile(other, library.dump());
-  EXPECT_EQ(host({"--library", other.string(), "-"}, noteListingScript(dump.string(), "F1")).out, "0\n");
-  EXPECT_EQ(host({"-"}, noteListingScript(dump.string(), "F1")).out, "3\n");
+  EXPECT_EQ(host({"--library", other.string(), "-"}, byHand::noteListingScript(dump.string(), "F1")).out,
+            "0\n");
+  EXPECT_EQ(host({"-"}, byHand::noteListingScript(dump.string(), "F1")).out, "3\n");
 }
 
 TEST_F(StandInHostTest, CommandLinesTheHostDoesNotTakeAreRefusedWithTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {"-l"}, {"-l", "Python", "-"}, {"script.scpt"}, {"--library"}, {"--write-pins-database"}};
   for (const std::vector<std::string>& arguments : cases) {
-    HostRun run = host(arguments, folderListingScript());
+    HostRun run = host(arguments, byHand::folderListingScript());
     EXPECT_EQ(run.status, 1) << arguments[0];
     EXPECT_THAT(run.err, HasSubstr("usage: ombel-stand-in-host")) << arguments[0];
   }
@@ -677,7 +685,7 @@ TEST_F(StandInHostTest, PinsDatabaseTakesTheLibraryFlagAndRefusesSharedKeys) {
 
 TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
   libraryFile = sourcePath() / "Samples" / "SampleLibrary.json";
-  HostRun listing = javaScript(folderListingScript());
+  HostRun listing = javaScript(byHand::folderListingScript());
   ASSERT_EQ(listing.status, 0) << listing.err;
   json folders = json::parse(listing.out);
   std::vector<std::string> paths;
@@ -687,14 +695,14 @@ TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
     paths.push_back(entry["account"].get<std::string>() + ":" + entry["folder"].get<std::string>());
     int count = entry["count"];
     notes += count;
-    HostRun listed = apple(noteListingScript(dump.string(), id));
+    HostRun listed = apple(byHand::noteListingScript(dump.string(), id));
     EXPECT_EQ(listed.out, std::to_string(count) + "\n") << id << ": " << listed.err;
     std::vector<std::string> listedIDs;
     std::istringstream records(readFile(dump));
     for (std::string record; std::getline(records, record, RS);)
       listedIDs.push_back(record.substr(0, record.find(US)));
     if (count == 0) continue;
-    HostRun range = apple(bodiesRangeScript(dump.string(), id, 1, count));
+    HostRun range = apple(byHand::bodiesRangeScript(dump.string(), id, 1, count));
     EXPECT_EQ(range.out, std::to_string(count) + "\n") << id << ": " << range.err;
     std::vector<std::string> bodyIDs;
     std::istringstream bodies(readFile(dump));
@@ -705,6 +713,24 @@ TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
   EXPECT_EQ(notes, 25u);
   EXPECT_THAT(paths, IsSupersetOf({"iCloud:Recently Deleted", "iCloud:Archive/Recently Deleted",
                                    "iCloud:Recently Deleted Items", "On My Mac:Notes"}));
+}
+
+// The exporter builds its scripts apart from the host's templates; each side checks the other.
+TEST_F(StandInHostTest, ExportersOwnScriptsAreAnswered) {
+  HostRun listing = javaScript(std::string(ombel::folderListingScript));
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_EQ(json::parse(listing.out).size(), 5u);
+  const std::vector<std::string> values = {"F1", "with \"quotes\" and back\\slash"};
+  for (const std::string& value : values) {
+    json library = testLibrary();
+    library["accounts"][0]["folders"][0]["id"] = value;
+    useLibrary(library);
+    std::filesystem::path path = file("dump \"" + value + "\".notes");
+    HostRun notes = apple(ombel::noteListingScript(value, path));
+    EXPECT_EQ(notes.out, "3\n") << value << ": " << notes.err;
+    EXPECT_THAT(readFile(path), StartsWith(noteID(1) + US + "One" + US)) << value;
+    EXPECT_EQ(callLogLines().back(), "notes " + value);
+  }
 }
 
 }  // namespace
