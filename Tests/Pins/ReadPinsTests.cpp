@@ -22,7 +22,6 @@ using ::ombel::testing::runSQL;
 using ::ombel::testing::TemporaryFolder;
 using ::ombel::testing::writeNoteStore;
 using ::testing::ElementsAre;
-using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 
 constexpr std::string_view noAccess = "no Full Disk Access";
@@ -163,8 +162,7 @@ TEST_F(ReadPinsTest, AnUnusableTemporaryDirectoryIsReportedAsNotFound) {
   const PinsResult result = read();
   setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
   EXPECT_FALSE(result.pins);
-  EXPECT_THAT(result.why, StartsWith("Notes' database was not found: "));
-  EXPECT_GT(result.why.size(), std::string("Notes' database was not found: ").size());
+  EXPECT_EQ(result.why, "Notes' database was not found: Not a directory");
   EXPECT_TRUE(pinFolders().empty());
 }
 

@@ -50,7 +50,7 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   try {
     copyFolder.folder = createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-pins-");
   } catch (const std::filesystem::filesystem_error& error) {
-    return {std::nullopt, std::string("Notes' database was not found: ") + error.what()};
+    return {std::nullopt, "Notes' database was not found: " + error.code().message()};
   }
   const std::filesystem::path copy = copyFolder.folder / "NoteStore.sqlite";
 
