@@ -19,8 +19,7 @@ std::vector<std::string> subtags(std::string_view tag) {
     if (c == '-' || c == '_')
       parts.emplace_back();
     else
-      parts.back() +=
-          (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      parts.back() += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return parts;
 }
@@ -29,16 +28,13 @@ std::vector<std::string> subtags(std::string_view tag) {
 // same name; else, of those with the same language, the one with the fewest
 // subtags the preference lacks and then the most it shares. Absent when no
 // localisation has the preference's language.
-std::optional<std::string> bestLocalisation(const LocalisationTable &table,
-                                            std::string_view preference) {
+std::optional<std::string> bestLocalisation(const LocalisationTable& table, std::string_view preference) {
   const std::vector<std::string> wanted = subtags(preference);
   std::optional<std::string> best;
-  std::tuple<bool, int, int>
-      bestRank; // (same name, -foreign subtags, shared subtags)
-  for (const auto &[localisation, strings] : table) {
+  std::tuple<bool, int, int> bestRank;  // (same name, -foreign subtags, shared subtags)
+  for (const auto& [localisation, strings] : table) {
     const std::vector<std::string> offered = subtags(localisation);
-    if (offered.front() != wanted.front())
-      continue;
+    if (offered.front() != wanted.front()) continue;
     int shared = 0;
     for (std::size_t i = 1; i < offered.size(); ++i)
       for (std::size_t j = 1; j < wanted.size(); ++j)
@@ -56,22 +52,18 @@ std::optional<std::string> bestLocalisation(const LocalisationTable &table,
   return best;
 }
 
-} // namespace
+}  // namespace
 
-std::set<std::string>
-chooseDeletedNames(const LocalisationTable &table,
-                   const std::vector<std::string> &preferences) {
+std::set<std::string> chooseDeletedNames(const LocalisationTable& table,
+                                         const std::vector<std::string>& preferences) {
   std::set<std::string> names{std::string(recentlyDeleted)};
-  for (const std::string &preference : preferences) {
-    const std::optional<std::string> localisation =
-        bestLocalisation(table, preference);
-    if (!localisation)
-      continue;
-    const auto &strings = table.at(*localisation);
+  for (const std::string& preference : preferences) {
+    const std::optional<std::string> localisation = bestLocalisation(table, preference);
+    if (!localisation) continue;
+    const auto& strings = table.at(*localisation);
     const auto value = strings.find(std::string(recentlyDeleted));
     if (value != strings.end())
-      if (const auto *name = std::get_if<std::string>(&value->second))
-        names.insert(*name);
+      if (const auto* name = std::get_if<std::string>(&value->second)) names.insert(*name);
     break;
   }
   return names;
@@ -79,9 +71,7 @@ chooseDeletedNames(const LocalisationTable &table,
 
 #if !defined(__APPLE__)
 // Notes' localisation table and language preference exist on macOS only.
-std::set<std::string> deletedFolderNames() {
-  return {std::string(recentlyDeleted)};
-}
+std::set<std::string> deletedFolderNames() { return {std::string(recentlyDeleted)}; }
 #endif
 
-} // namespace ombel
+}  // namespace ombel

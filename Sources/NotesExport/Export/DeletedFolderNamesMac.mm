@@ -10,7 +10,8 @@ namespace ombel {
 
 namespace {
 
-NSString* const tablePath = @"/System/Library/PrivateFrameworks/NotesShared.framework/Resources/Localizable.loctable";
+NSString* const tablePath =
+    @"/System/Library/PrivateFrameworks/NotesShared.framework/Resources/Localizable.loctable";
 NSString* const recentlyDeleted = @"Recently Deleted";
 
 std::string utf8(NSString* text) {
@@ -50,7 +51,8 @@ std::optional<LocalisationTable> notesLocalisationTable() {
 // Notes' own language list, when it has one, before the user's preferred languages.
 std::vector<std::string> languagePreferences() {
   std::vector<std::string> preferences;
-  id notesLanguages = CFBridgingRelease(CFPreferencesCopyAppValue(CFSTR("AppleLanguages"), CFSTR("com.apple.Notes")));
+  id notesLanguages =
+      CFBridgingRelease(CFPreferencesCopyAppValue(CFSTR("AppleLanguages"), CFSTR("com.apple.Notes")));
   if (isListOfTexts(notesLanguages))
     for (NSString* language in (NSArray*)notesLanguages) preferences.push_back(utf8(language));
   for (NSString* language in [NSLocale preferredLanguages]) preferences.push_back(utf8(language));

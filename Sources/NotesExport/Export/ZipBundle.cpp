@@ -22,21 +22,19 @@ namespace {
 }
 
 // Deflate would only make these pictures larger.
-bool isCompressedAlready(const std::filesystem::path &file) {
-  static constexpr std::array<std::string_view, 6> extensions = {
-      ".png", ".jpg", ".jpeg", ".gif", ".webp", ".heic"};
+bool isCompressedAlready(const std::filesystem::path& file) {
+  static constexpr std::array<std::string_view, 6> extensions = {".png", ".jpg",  ".jpeg",
+                                                                 ".gif", ".webp", ".heic"};
   std::string extension = file.extension().string();
-  std::transform(
-      extension.begin(), extension.end(), extension.begin(),
-      [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  return std::find(extensions.begin(), extensions.end(), extension) !=
-         extensions.end();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
 // An archive being written; nothing reaches the disk unless close() succeeds.
 class Archive {
-public:
-  explicit Archive(const std::filesystem::path &to) {
+ public:
+  explicit Archive(const std::filesystem::path& to) {
     int code = ZIP_ER_OK;
     zip_ = zip_open(to.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
@@ -48,80 +46,70 @@ public:
     }
   }
   ~Archive() {
-    if (zip_)
-      zip_discard(zip_);
+    if (zip_) zip_discard(zip_);
   }
-  Archive(const Archive &) = delete;
-  Archive &operator=(const Archive &) = delete;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
 
-  void addFolder(const std::string &name) {
+  void addFolder(const std::string& name) {
     const zip_int64_t index = zip_dir_add(zip_, name.c_str(), ZIP_FL_ENC_GUESS);
-    if (index < 0)
-      refuse(zip_strerror(zip_));
+    if (index < 0) refuse(zip_strerror(zip_));
     setUnixMode(index, S_IFDIR | 0755);
   }
 
-  void addFile(const std::string &name, const std::filesystem::path &file) {
+  void addFile(const std::string& name, const std::filesystem::path& file) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_file_create(file.c_str(), 0, -1, &error);
+    zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
     if (!source) {
       const std::string message = zip_error_strerror(&error);
       zip_error_fini(&error);
       refuse(message);
     }
-    const zip_int64_t index =
-        zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
       zip_source_free(source);
       refuse(zip_strerror(zip_));
     }
-    if (zip_set_file_compression(
-            zip_, index,
-            isCompressedAlready(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0)
+    if (zip_set_file_compression(zip_, index, isCompressedAlready(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) <
+        0)
       refuse(zip_strerror(zip_));
     setUnixMode(index, S_IFREG | 0644);
   }
 
   // Reads every file and writes the archive; all the I/O happens here.
   void close() {
-    if (zip_close(zip_) < 0)
-      refuse(zip_strerror(zip_));
+    if (zip_close(zip_) < 0) refuse(zip_strerror(zip_));
     zip_ = nullptr;
   }
 
-private:
+ private:
   // Fixed modes, so the private folder's owner-only permissions do not travel.
   void setUnixMode(zip_int64_t index, zip_uint32_t mode) {
     const zip_uint32_t msDOSDirectory = S_ISDIR(mode) ? 0x10 : 0;
-    if (zip_file_set_external_attributes(zip_, index, 0, ZIP_OPSYS_UNIX,
-                                         (mode << 16) | msDOSDirectory) < 0)
+    if (zip_file_set_external_attributes(zip_, index, 0, ZIP_OPSYS_UNIX, (mode << 16) | msDOSDirectory) < 0)
       refuse(zip_strerror(zip_));
   }
 
-  zip_t *zip_ = nullptr;
+  zip_t* zip_ = nullptr;
 };
 
-std::vector<std::filesystem::directory_entry>
-sortedEntries(const std::filesystem::path &folder) {
+std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::directory_iterator listing(folder, error);
   std::vector<std::filesystem::directory_entry> entries;
-  for (; !error && listing != std::filesystem::directory_iterator();
-       listing.increment(error))
+  for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error))
     entries.push_back(*listing);
-  if (error)
-    refuse(folder.string() + ": " + error.message());
+  if (error) refuse(folder.string() + ": " + error.message());
   std::sort(entries.begin(), entries.end());
   return entries;
 }
 
 // Adds the files of `folder`, then each subfolder with its contents, under
 // `prefix`.
-void addContents(Archive &archive, const std::filesystem::path &folder,
-                 const std::string &prefix) {
+void addContents(Archive& archive, const std::filesystem::path& folder, const std::string& prefix) {
   std::vector<std::filesystem::directory_entry> folders;
-  for (const auto &entry : sortedEntries(folder)) {
+  for (const auto& entry : sortedEntries(folder)) {
     std::error_code ignored;
     if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
       folders.push_back(entry);
@@ -132,20 +120,19 @@ void addContents(Archive &archive, const std::filesystem::path &folder,
       archive.addFile(prefix + entry.path().filename().string(), entry.path());
     }
   }
-  for (const auto &entry : folders) {
+  for (const auto& entry : folders) {
     const std::string name = prefix + entry.path().filename().string() + "/";
     archive.addFolder(name);
     addContents(archive, entry.path(), name);
   }
 }
 
-} // namespace
+}  // namespace
 
-void zipBundle(const std::filesystem::path &folder,
-               const std::filesystem::path &to) {
+void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to) {
   Archive archive(to);
   addContents(archive, folder, "");
   archive.close();
 }
 
-} // namespace ombel
+}  // namespace ombel
