@@ -1,0 +1,37 @@
+// A file written in pieces, replacing any file of the same name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ombel {
+
+class OutputFile {
+public:
+  // Creates or empties the file. Throws std::filesystem::filesystem_error.
+  explicit OutputFile(std::filesystem::path path);
+  ~OutputFile();
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  // Throws std::filesystem::filesystem_error.
+  void write(std::string_view bytes);
+  // Writes what is still buffered and closes the file. Throws
+  // std::filesystem::filesystem_error.
+  void close();
+
+private:
+  void flush();
+  [[noreturn]] void fail(const char *what, int error) const;
+
+  std::filesystem::path path_;
+  int descriptor_;
+  std::string buffer_;
+};
+
+// Writes `bytes` as the whole file `path`. Throws
+// std::filesystem::filesystem_error.
+void writeFile(const std::filesystem::path &path, std::string_view bytes);
+
+} // namespace ombel
