@@ -146,5 +146,49 @@ TEST(HTMLTokenizer, ReplacesInvalidUTF8) {
   });
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t n = 0; n < times; ++n) text += piece;
+  return text;
+}
+
+TEST(HTMLTokenizer, TokenizesLongInputsWhole) {
+  const std::string run(5'000'000, 'x');
+  EXPECT_EQ(tokenizeHTML(run), (std::vector<HTMLToken>{{HTMLToken::Kind::text, run, {}}}));
+
+  const std::vector<HTMLToken> tags = tokenizeHTML(repeated("<b>x</b>", 100'000));
+  ASSERT_EQ(tags.size(), 300'000u);
+  EXPECT_EQ(dump({tags.end() - 3, tags.end()}), R"(<b> "x" </b>)");
+
+  const std::vector<HTMLToken> nested =
+      tokenizeHTML(repeated("<div>", 100'000) + repeated("</div>", 100'000));
+  ASSERT_EQ(nested.size(), 200'000u);
+  EXPECT_EQ(dump({nested[99'999], nested[100'000]}), "<div> </div>");
+}
+
+// Without any ">", every "<" fails again once `end` is true; each must cost no scan to the end.
+TEST(HTMLTokenizer, TokenizesLongInputsWithoutClosingBracket) {
+  const std::size_t times = 500'000;
+  struct LongCase {
+    std::string piece;
+    std::vector<std::string> eachBut;  // the dumps of the tokens of each piece but the last
+    std::string last;                  // the dump of the last piece's tokens
+  };
+  const std::vector<LongCase> cases{
+      {"<a", {R"("<a")"}, R"("<" "a")"},       {"</a", {R"("</a")"}, R"("<" "/a")"},
+      {"<!--", {R"("<!--")"}, R"("<" "!--")"}, {"<![CDATA[", {R"("<![CDATA[")"}, R"("<" "![CDATA[")"},
+      {"<?x", {R"("<?x")"}, R"("<" "?x")"},    {"< ", {R"("<")", R"(" ")"}, R"("<" " ")"},
+  };
+  for (const LongCase& c : cases) {
+    const std::vector<HTMLToken> tokens = tokenizeHTML(repeated(c.piece, times));
+    const std::size_t perPiece = c.eachBut.size();
+    ASSERT_GE(tokens.size(), perPiece * (times - 1)) << "piece: " << c.piece;
+    for (std::size_t k = 0; k < perPiece; ++k)
+      EXPECT_EQ(dump({tokens[k]}), c.eachBut[k]) << "piece: " << c.piece;
+    EXPECT_EQ(dump({tokens.begin() + perPiece * (times - 1), tokens.end()}), c.last) << "piece: " << c.piece;
+  }
+}
+
 }  // namespace
 }  // namespace ombel

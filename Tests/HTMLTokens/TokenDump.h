@@ -36,13 +36,21 @@ inline std::string dump(const std::vector<HTMLToken>& tokens) {
     if (!out.empty()) out += ' ';
     switch (token.kind) {
       case HTMLToken::Kind::text: out += quotedText(token.data); break;
-      case HTMLToken::Kind::end: out += "</" + token.data + ">"; break;
+      case HTMLToken::Kind::end:
+        out += "</";
+        out += token.data;
+        out += '>';
+        break;
       case HTMLToken::Kind::start:
       case HTMLToken::Kind::startEnd:
-        out += "<" + token.data;
+        out += '<';
+        out += token.data;
         for (const HTMLAttribute& attribute : token.attributes) {
-          out += " " + attribute.name;
-          if (attribute.value) out += "=" + quotedText(*attribute.value);
+          out += ' ';
+          out += attribute.name;
+          if (!attribute.value) continue;
+          out += '=';
+          out += quotedText(*attribute.value);
         }
         out += token.kind == HTMLToken::Kind::startEnd ? "/>" : ">";
         break;

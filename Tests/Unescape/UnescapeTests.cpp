@@ -168,7 +168,10 @@ std::string randomText(std::mt19937& random) {
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::string text;
   for (std::size_t n = count(random); n > 0; --n) text += pieces[pick(random)];
-  if (random() % 20 == 0) text += "&" + std::string(random() % 40, "lt"[random() % 2]);
+  if (random() % 20 == 0) {
+    text += '&';
+    text.append(random() % 40, "lt"[random() % 2]);
+  }
   return text;
 }
 
