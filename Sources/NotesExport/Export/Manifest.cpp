@@ -1,5 +1,6 @@
 #include "Manifest.h"
 
+#include <iterator>
 #include <utility>
 
 #include "PyText.h"
@@ -36,13 +37,8 @@ PyJSON optionalString(const std::optional<std::string> &text) {
 
 } // namespace
 
-PyJSON manifestJSON(const ExportSummary &summary,
-                    const std::string &exportedAt) {
-  return PyJSON::object({
-      {"format", PyJSON::string(std::string(bundleFormat))},
-      {"version", PyJSON::integer(bundleVersion)},
-      {"source", PyJSON::string("apple-notes")},
-      {"exported_at", PyJSON::string(exportedAt)},
+PyJSON::Object summaryMembersJSON(const ExportSummary &summary) {
+  return {
       {"notes", PyJSON::integer(summary.notes())},
       {"skipped_locked", PyJSON::integer(summary.skippedLocked())},
       {"skipped_deleted", PyJSON::integer(summary.skippedDeleted())},
@@ -54,7 +50,21 @@ PyJSON manifestJSON(const ExportSummary &summary,
                                {"why", PyJSON::string(summary.pinsWhy())}})},
       {"folders", foldersJSON(summary.folders())},
       {"seconds", PyJSON::floating(summary.seconds())},
-  });
+  };
+}
+
+PyJSON manifestJSON(const ExportSummary &summary,
+                    const std::string &exportedAt) {
+  PyJSON::Object members = {
+      {"format", PyJSON::string(std::string(bundleFormat))},
+      {"version", PyJSON::integer(bundleVersion)},
+      {"source", PyJSON::string("apple-notes")},
+      {"exported_at", PyJSON::string(exportedAt)},
+  };
+  PyJSON::Object counts = summaryMembersJSON(summary);
+  members.insert(members.end(), std::make_move_iterator(counts.begin()),
+                 std::make_move_iterator(counts.end()));
+  return PyJSON::object(std::move(members));
 }
 
 std::string noteTitle(std::string_view name) {
