@@ -3,15 +3,13 @@
 #include <fstream>
 #include <optional>
 
+#include "DumpSeparators.h"
 #include "PyText.h"
 #include "ScriptRunner.h"
 
 namespace ombel {
 
 namespace {
-
-constexpr char32_t unitSeparator = U'\u001F';
-constexpr char32_t recordSeparator = U'\u001E';
 
 // Python's str.lower() maps no non-ASCII scalar to any of the letters of "true", so ASCII
 // lower-casing decides the comparison exactly as the full rule would.

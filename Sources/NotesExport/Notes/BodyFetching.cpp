@@ -1,0 +1,237 @@
+#include "BodyFetching.h"
+
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "Cancellation.h"
+#include "DumpSeparators.h"
+#include "ErrorText.h"
+#include "NoteListing.h"
+#include "NotesError.h"
+#include "PyText.h"
+#include "ScriptRunner.h"
+
+namespace ombel {
+
+namespace {
+
+// A note with its 1-based position in the folder.
+struct PlacedNote {
+  std::int64_t position;
+  const NoteMeta* note;
+};
+
+// Notes with consecutive positions, between locked notes.
+using Run = std::vector<PlacedNote>;
+
+std::vector<Run> unlockedRuns(const std::vector<NoteMeta>& notes) {
+  std::vector<Run> runs(1);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i].locked) {
+      if (!runs.back().empty()) runs.emplace_back();
+    } else {
+      runs.back().push_back({static_cast<std::int64_t>(i) + 1, &notes[i]});
+    }
+  }
+  if (runs.back().empty()) runs.pop_back();
+  return runs;
+}
+
+// "%.1f" without the process locale's decimal separator.
+std::string oneDecimal(double value) {
+  char text[64];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, result.ptr);
+}
+
+bool endsTheFetch(const NotesError& error) {
+  return error.kind() == NotesError::Kind::notAllowed || error.kind() == NotesError::Kind::cancelled;
+}
+
+// One folder's fetch: the recursive halving of ranges and the by-id fallback.
+class BodyFetch {
+ public:
+  BodyFetch(std::string_view folderID, const std::filesystem::path& dump, const LogFunction& log,
+            const std::function<void(std::int64_t)>& progress, std::stop_token stop)
+      : folderID_(folderID), dump_(dump), log_(log), progress_(progress), stop_(std::move(stop)) {}
+
+  std::int64_t done() const { return done_; }
+  Bodies takeResult() { return std::move(result_); }
+
+  void take(std::span<const PlacedNote> slice) {
+    std::optional<std::vector<std::pair<std::string, std::string>>> pairs;
+    try {
+      pairs = fetchBodiesRange(folderID_, slice.front().position, slice.back().position, dump_, stop_);
+    } catch (const NotesError& error) {
+      if (endsTheFetch(error)) throw;
+      rangeFailed(slice, error);
+      return;
+    } catch (const std::exception& error) {
+      rangeFailed(slice, error);
+      return;
+    }
+    if (!sameIDs(*pairs, slice)) {
+      if (slice.size() == 1)
+        single(*slice.front().note);
+      else
+        halve(slice);
+      return;
+    }
+    for (auto& [id, body] : *pairs) result_.bodies[std::move(id)] = std::move(body);
+    advance(static_cast<std::int64_t>(slice.size()));
+  }
+
+ private:
+  void rangeFailed(std::span<const PlacedNote> slice, const std::exception& error) {
+    if (slice.size() > 1) {
+      halve(slice);
+      return;
+    }
+    const std::string& id = slice.front().note->id;
+    writeLog(log_, "    note " + id + " refused as a range: " + errorLogText(error));
+    single(*slice.front().note);
+  }
+
+  void halve(std::span<const PlacedNote> slice) {
+    const std::size_t half = slice.size() / 2;
+    take(slice.first(half));
+    take(slice.subspan(half));
+  }
+
+  void single(const NoteMeta& note) {
+    try {
+      result_.bodies[note.id] = fetchBodyByID(note.id, stop_);
+    } catch (const NotesError& error) {
+      if (endsTheFetch(error)) throw;
+      unread(note.id, error);
+    } catch (const std::exception& error) {
+      unread(note.id, error);
+    }
+    advance(1);
+  }
+
+  void unread(const std::string& id, const std::exception& error) {
+    result_.unreadIDs.push_back(id);
+    writeLog(log_, "    note " + id + " left unread: " + errorLogText(error));
+  }
+
+  static bool sameIDs(const std::vector<std::pair<std::string, std::string>>& pairs,
+                      std::span<const PlacedNote> slice) {
+    if (pairs.size() != slice.size()) return false;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (pairs[i].first != slice[i].note->id) return false;
+    return true;
+  }
+
+  void advance(std::int64_t count) {
+    done_ += count;
+    if (progress_) progress_(done_);
+  }
+
+  std::string_view folderID_;
+  const std::filesystem::path& dump_;
+  const LogFunction& log_;
+  const std::function<void(std::int64_t)>& progress_;
+  std::stop_token stop_;
+  Bodies result_;
+  std::int64_t done_ = 0;
+};
+
+}  // namespace
+
+Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+                   const std::filesystem::path& dump, const LogFunction& log,
+                   const std::function<void(std::int64_t done)>& progress, std::stop_token stop) {
+  // A chunk of 0 would never move on through a run.
+  if (chunk < 1) throw std::invalid_argument("the body fetch's chunk must be at least 1");
+  BodyFetch fetch(folderID, dump, log, progress, stop);
+  for (const Run& run : unlockedRuns(notes)) {
+    const auto length = static_cast<std::int64_t>(run.size());
+    for (std::int64_t start = 0;; start += chunk) {
+      throwIfCancelled(stop);
+      const std::int64_t end = std::min(start + chunk, length);
+      const auto began = std::chrono::steady_clock::now();
+      fetch.take(std::span(run).subspan(start, end - start));
+      const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - began;
+      writeLog(log, "    " + std::to_string(fetch.done()) + "/" + std::to_string(notes.size()) + " bodies (" +
+                        oneDecimal(seconds.count()) + " s for " + std::to_string(end - start) + ")");
+      if (start + chunk >= length) break;
+    }
+  }
+  Bodies bodies = fetch.takeResult();
+  if (!bodies.unreadIDs.empty())
+    writeLog(log,
+             "    " + std::to_string(bodies.unreadIDs.size()) + " notes could not be read and are left out");
+  return bodies;
+}
+
+std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
+                                                                  std::int64_t first, std::int64_t last,
+                                                                  const std::filesystem::path& path,
+                                                                  std::stop_token stop) {
+  osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
+  const std::string dump = readDump(path);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string_view record : pySplit(dump, recordSeparator)) {
+    if (record.empty()) continue;
+    const std::size_t separator = record.find(static_cast<char>(unitSeparator));
+    if (separator == std::string_view::npos) continue;
+    pairs.emplace_back(pyStrip(record.substr(0, separator)), record.substr(separator + 1));
+  }
+  return pairs;
+}
+
+std::string fetchBodyByID(std::string_view id, std::stop_token stop) {
+  const std::string output = osascript(bodyByIDScript(id), std::nullopt, scriptTimeout, stop);
+  return std::string(pyRStrip(output, "\n"));
+}
+
+std::string bodiesRangeScript(std::string_view folderID, std::int64_t first, std::int64_t last,
+                              const std::filesystem::path& path) {
+  return "\n"
+         "set outPath to POSIX file " +
+         ombel::quoted(path.string()) +
+         "\n"
+         "with timeout of " +
+         std::to_string(scriptTimeout) +
+         " seconds\n"
+         "  tell application \"Notes\"\n"
+         "    set f to folder id " +
+         ombel::quoted(folderID) +
+         "\n"
+         "    set pairs to {id, body} of notes " +
+         std::to_string(first) + " thru " + std::to_string(last) +
+         " of f\n"
+         "  end tell\n"
+         "end timeout\n"
+         "set theIds to item 1 of pairs\n"
+         "set theBodies to item 2 of pairs\n"
+         "set fh to open for access outPath with write permission\n"
+         "set eof fh to 0\n"
+         "repeat with i from 1 to count of theIds\n"
+         "  write ((item i of theIds) & (character id 31) & (item i of theBodies) & (character id 30)) to fh "
+         "as "
+         "\u00ABclass utf8\u00BB\n"
+         "end repeat\n"
+         "close access fh\n"
+         "return count of theIds\n";
+}
+
+std::string bodyByIDScript(std::string_view id) {
+  return "\n"
+         "with timeout of " +
+         std::to_string(scriptTimeout) +
+         " seconds\n"
+         "  tell application \"Notes\"\n"
+         "    return body of note id " +
+         ombel::quoted(id) +
+         "\n"
+         "  end tell\n"
+         "end timeout\n";
+}
+
+}  // namespace ombel
