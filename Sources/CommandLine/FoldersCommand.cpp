@@ -1,0 +1,44 @@
+#include "FoldersCommand.h"
+
+#include <iostream>
+
+#include "Counted.h"
+#include "Export/CanonicalNameSet.h"
+#include "Export/DeletedFolderNames.h"
+#include "Notes/NotesFolder.h"
+#include "PyJSON/PyJSON.h"
+
+namespace ombel {
+
+int runFolders(bool json, std::stop_token stop) {
+  const std::vector<NotesFolder> folders = listFolders(stop);
+  const CanonicalNameSet deleted(deletedFolderNames());
+
+  if (json) {
+    PyJSON::Array entries;
+    for (const NotesFolder& folder : folders)
+      entries.push_back(
+          PyJSON::object({{"account", PyJSON::string(folder.account)},
+                          {"folder", PyJSON::string(folder.folder)},
+                          {"id", PyJSON::string(folder.id)},
+                          {"count", PyJSON::integer(folder.count)},
+                          {"recently_deleted", PyJSON::boolean(deleted.contains(folder.leaf()))}}));
+    std::cout << PyJSON::array(std::move(entries)).indented() << '\n';
+    return 0;
+  }
+
+  if (folders.empty()) std::cout << "Notes has no folders.\n";
+  const std::string* account = nullptr;
+  for (const NotesFolder& folder : folders) {
+    if (!account || *account != folder.account) {
+      account = &folder.account;
+      std::cout << folder.account << '\n';
+    }
+    std::cout << "  " << folder.folder << "  (" << counted(folder.count, "note", "notes") << ")";
+    if (deleted.contains(folder.leaf())) std::cout << "  Recently Deleted: stays behind";
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+}  // namespace ombel

@@ -1,0 +1,39 @@
+#include "Interruption.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace ombel {
+
+namespace {
+
+// SIGUSR2 only tells the watcher to end; it is never sent from outside.
+sigset_t watchedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGUSR2);
+  return set;
+}
+
+}  // namespace
+
+Interruption::Interruption() {
+  const sigset_t set = watchedSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  watcher_ = std::thread([this, set] {
+    int signal = 0;
+    while (sigwait(&set, &signal) == 0 && signal != SIGUSR2) {
+      interrupted_ = true;
+      source_.request_stop();
+    }
+  });
+}
+
+Interruption::~Interruption() {
+  pthread_kill(watcher_.native_handle(), SIGUSR2);
+  watcher_.join();
+}
+
+}  // namespace ombel

@@ -1,0 +1,29 @@
+// Turns Ctrl-C (SIGINT) and SIGTERM into a stop request for the work under way: the signals are
+// blocked in every thread and one watcher thread waits for them, so the export can end cleanly
+// (the running script host terminated, every temporary folder removed) instead of dying mid-way.
+#pragma once
+
+#include <atomic>
+#include <stop_token>
+#include <thread>
+
+namespace ombel {
+
+class Interruption {
+ public:
+  // Must be made before any other thread starts, so that every thread inherits the blocked signals.
+  Interruption();
+  ~Interruption();
+  Interruption(const Interruption&) = delete;
+  Interruption& operator=(const Interruption&) = delete;
+
+  std::stop_token token() const { return source_.get_token(); }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  std::stop_source source_;
+  std::atomic<bool> interrupted_ = false;
+  std::thread watcher_;
+};
+
+}  // namespace ombel

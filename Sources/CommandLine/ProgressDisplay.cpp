@@ -1,0 +1,87 @@
+#include "ProgressDisplay.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "PyText/UTF8.h"
+
+namespace ombel {
+
+namespace {
+
+constexpr std::size_t barWidth = 24;
+
+std::size_t terminalColumns(std::FILE* out) {
+  winsize size{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+std::size_t scalarCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Keeps the start and the end of a long folder path, which say the most, and drops its middle.
+std::string elided(const std::string& text, std::size_t room) {
+  if (scalarCount(text) <= room || room < 5) return text;
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < text.size(); at += decodeScalar(text, at).length) starts.push_back(at);
+  const std::size_t keep = room - 1;
+  const std::size_t head = keep / 2;
+  const std::size_t tail = keep - head;
+  return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
+}
+
+std::string bar(std::int64_t done, std::int64_t of) {
+  const std::size_t filled =
+      of > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(done, of) * barWidth / of) : 0;
+  return "[" + std::string(filled, '#') + std::string(barWidth - filled, '-') + "]";
+}
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(fileno(out))) {}
+
+void ProgressDisplay::show(const ExportStep& step) {
+  if (const auto* listing = std::get_if<Listing>(&step)) {
+    if (terminal_)
+      draw("Listing " + elided(listing->folder, terminalColumns(out_) - 12) + "\u2026");
+    else
+      std::fprintf(out_, "listing %s\n", listing->folder.c_str());
+    return;
+  }
+  const auto& reading = std::get<Reading>(step);
+  const std::string count = std::to_string(reading.done) + " of " + std::to_string(reading.of) + " notes";
+  if (terminal_) {
+    const std::size_t fixed = 8 + 2 + barWidth + 2 + 2 + count.size() + 1;
+    const std::size_t columns = terminalColumns(out_);
+    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + "  " +
+         bar(reading.done, reading.of) + "  " + count);
+  } else {
+    std::fprintf(out_, "reading %s: %s\n", reading.folder.c_str(), count.c_str());
+  }
+}
+
+void ProgressDisplay::log(const std::string& line) {
+  if (terminal_ && !current_.empty()) std::fputs("\r\033[K", out_);
+  std::fprintf(out_, "%s\n", line.c_str());
+  if (terminal_ && !current_.empty()) std::fputs(current_.c_str(), out_);
+  std::fflush(out_);
+}
+
+void ProgressDisplay::finish() {
+  if (terminal_ && !current_.empty()) std::fputs("\r\033[K", out_);
+  current_.clear();
+  std::fflush(out_);
+}
+
+void ProgressDisplay::draw(const std::string& text) {
+  current_ = text;
+  std::fprintf(out_, "\r\033[K%s", text.c_str());
+  std::fflush(out_);
+}
+
+}  // namespace ombel
