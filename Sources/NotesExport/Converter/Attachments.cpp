@@ -1,0 +1,76 @@
+#include "Attachments.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <utility>
+
+#include "Base64.h"
+#include "PyText.h"
+
+namespace ombel {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> mimeExtensions{{
+    {"image/png", "png"},
+    {"image/jpeg", "jpg"},
+    {"image/jpg", "jpg"},
+    {"image/gif", "gif"},
+    {"image/webp", "webp"},
+    {"image/heic", "heic"},
+    {"image/tiff", "tiff"},
+    {"image/bmp", "bmp"},
+    {"image/svg+xml", "svg"},
+}};
+
+// Python's str.lower() of a media type. Only ASCII letters matter: the one non-ASCII scalar that
+// lower-cases to ASCII (U+212A, to "k") can't make a known type, none of which holds a "k".
+std::string lowerASCII(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace
+
+std::optional<std::string_view> mimeExtension(std::string_view mediaType) {
+  for (const auto& [type, extension] : mimeExtensions)
+    if (type == mediaType) return extension;
+  return std::nullopt;
+}
+
+std::string attachmentName(std::string_view bytes, std::string_view extension) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  constexpr char hexDigits[] = "0123456789abcdef";
+  std::string name;
+  name.reserve(33 + extension.size());
+  for (std::size_t i = 0; i < 16; ++i) {
+    name += hexDigits[digest[i] >> 4];
+    name += hexDigits[digest[i] & 0x0F];
+  }
+  name += '.';
+  name += extension;
+  return name;
+}
+
+std::optional<Picture> decodePicture(std::string_view src) {
+  constexpr std::string_view scheme = "data:";
+  if (!src.starts_with(scheme)) return std::nullopt;
+  const std::size_t comma = src.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::string_view header = src.substr(0, comma);
+  if (!pyContains(header, ";base64")) return std::nullopt;
+  const std::string mediaType = lowerASCII(pyStrip(pySplit(header.substr(scheme.size()), U';').front()));
+  const std::optional<std::string_view> extension = mimeExtension(mediaType);
+  if (!extension) return std::nullopt;
+  std::optional<std::string> bytes = pyBase64Decode(src.substr(comma + 1));
+  if (!bytes || bytes->empty()) return std::nullopt;
+  std::string name = attachmentName(*bytes, *extension);
+  return Picture{std::move(name), std::move(*bytes)};
+}
+
+}  // namespace ombel

@@ -1,0 +1,26 @@
+// Pictures in a note body: which "data:" URLs hold one, and the file name a picture is kept under.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ombel {
+
+// The file name extension of a picture's media type ("image/png" gives "png"), for the 9 types that
+// the bundle carries; nullopt for any other. `mediaType` must already be lower-cased.
+std::optional<std::string_view> mimeExtension(std::string_view mediaType);
+
+// The first 16 bytes of the SHA-256 digest of `bytes` in lower-case hex, ".", and `extension`.
+std::string attachmentName(std::string_view bytes, std::string_view extension);
+
+struct Picture {
+  std::string name;   // attachmentName of the bytes
+  std::string bytes;  // decoded, never empty
+};
+
+// The picture a Base64 "data:" URL of one of the known media types holds; nullopt for any other
+// source, an unknown type, or a payload that does not decode to at least one byte.
+std::optional<Picture> decodePicture(std::string_view src);
+
+}  // namespace ombel

@@ -1,0 +1,49 @@
+// The finished lines of a note. They are kept as one text, each line followed by "\n", so that a
+// line costs no allocation of its own; a line may itself hold line feeds (a code block's text).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace ombel {
+
+class LineList {
+ public:
+  bool empty() const { return count_ == 0; }
+  bool endsWithEmptyLine() const { return trailingEmpty_ > 0; }
+
+  // Appends one line: `indent` spaces, then the pieces.
+  void append(std::initializer_list<std::string_view> pieces, std::size_t indent = 0) {
+    const std::size_t start = text_.size();
+    text_.append(indent, ' ');
+    for (const std::string_view piece : pieces) text_ += piece;
+    const bool isEmpty = text_.size() == start;
+    text_ += '\n';
+    if (isEmpty) {
+      if (leadingEmpty_ == count_) ++leadingEmpty_;
+      ++trailingEmpty_;
+    } else {
+      trailingEmpty_ = 0;
+    }
+    ++count_;
+  }
+
+  // The lines joined with "\n", without the empty lines at the start and at the end. An empty line
+  // is exactly one "\n" of the text, which is what makes the cut below right.
+  std::string joined() && {
+    if (leadingEmpty_ == count_) return {};
+    text_.resize(text_.size() - trailingEmpty_ - 1);
+    text_.erase(0, leadingEmpty_);
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  std::size_t count_ = 0;
+  std::size_t leadingEmpty_ = 0;   // empty lines before the first non-empty one
+  std::size_t trailingEmpty_ = 0;  // empty lines after the last non-empty one
+};
+
+}  // namespace ombel
