@@ -7,8 +7,7 @@ namespace ombel {
 
 namespace {
 
-// Values 0 to 63 for the alphabet; the rest are flags, all of them 64 or more, so that or-ing four
-// looked-up values tells at once whether a whole group is plain data.
+// Values 0 to 63 for the alphabet; what to do with any other character otherwise.
 constexpr std::uint8_t skipped = 0x40;
 constexpr std::uint8_t padding = 0x41;
 constexpr std::uint8_t nonASCII = 0x80;
@@ -22,6 +21,22 @@ constexpr std::array<std::uint8_t, 256> decodingTable = [] {
   table['='] = padding;
   for (int byte = 0x80; byte < 0x100; ++byte) table[byte] = nonASCII;
   return table;
+}();
+
+// For the fast path: the value of a character at each place of a group, already shifted into place,
+// with bit 24 set for every character outside the alphabet, so that or-ing the four lookups gives
+// the three bytes of a plain group and a value of 2^24 or more for any other.
+struct GroupTables {
+  std::array<std::uint32_t, 256> place[4];
+};
+
+constexpr GroupTables groupTables = [] {
+  GroupTables tables{};
+  for (int byte = 0; byte < 256; ++byte)
+    for (int place = 0; place < 4; ++place)
+      tables.place[place][byte] =
+          decodingTable[byte] < 64 ? std::uint32_t{decodingTable[byte]} << (6 * (3 - place)) : 1u << 24;
+  return tables;
 }();
 
 bool holdsNonASCII(std::string_view text) {
@@ -45,19 +60,18 @@ std::optional<std::string> pyBase64Decode(std::string_view text) {
   std::uint32_t carry = 0;
   std::size_t at = 0;
   while (at < size) {
-    if (groupPosition == 0 && at + 4 <= size) {
-      const std::uint8_t a = decodingTable[input[at]], b = decodingTable[input[at + 1]],
-                         c = decodingTable[input[at + 2]], d = decodingTable[input[at + 3]];
-      if ((a | b | c | d) < 64) {
-        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+    if (groupPosition == 0) {
+      const std::size_t before = at;
+      for (; at + 4 <= size; at += 4, output += 3) {
+        const std::uint32_t group = groupTables.place[0][input[at]] | groupTables.place[1][input[at + 1]] |
+                                    groupTables.place[2][input[at + 2]] | groupTables.place[3][input[at + 3]];
+        if (group >> 24) break;
         output[0] = static_cast<char>(group >> 16);
         output[1] = static_cast<char>(group >> 8);
         output[2] = static_cast<char>(group);
-        output += 3;
-        at += 4;
-        pads = 0;
-        continue;
       }
+      if (at != before) pads = 0;
+      if (at == size) break;
     }
     const std::uint8_t value = decodingTable[input[at++]];
     if (value == nonASCII) return std::nullopt;
