@@ -45,6 +45,12 @@ TEST(PyJSONWrite, BreaksLinesWithIndentZero) {
   EXPECT_EQ(out, "[\n1,\n[\n2\n]\n]");
 }
 
+TEST(PyJSONWrite, BreaksLinesWithoutIndentingForANegativeIndent) {
+  std::string out;
+  PyJSON::array({PyJSON::integer(1), PyJSON::array({PyJSON::integer(2)})}).write(out, -1, 0);
+  EXPECT_EQ(out, "[\n1,\n[\n2\n]\n]");
+}
+
 TEST(PyJSONWrite, AppendsAtTheGivenLevel) {
   std::string out = "x";
   PyJSON::array({PyJSON::integer(1)}).write(out, 2, 1);

@@ -33,9 +33,10 @@ void appendInteger(std::string& out, std::int64_t value) {
   out.append(buffer, written.ptr);
 }
 
+// A negative indent indents by nothing, as Python's ' ' * indent does.
 void breakLine(std::string& out, int indent, int level) {
   out += '\n';
-  out.append(static_cast<std::size_t>(indent) * level, ' ');
+  if (indent > 0 && level > 0) out.append(static_cast<std::size_t>(indent) * level, ' ');
 }
 
 // The common shape of arrays and objects, as json.encoder lays out its containers.

@@ -37,7 +37,7 @@ class PyJSON {
   std::string compact() const;
 
   // Appends the value's text to `out`: compact when `indent` is absent, otherwise with `indent`
-  // spaces per level (0 still breaks lines), `level` being the nesting depth of this value.
+  // spaces per level (0 or less still breaks lines), `level` being the nesting depth of this value.
   void write(std::string& out, std::optional<int> indent, int level) const;
 
  private:
