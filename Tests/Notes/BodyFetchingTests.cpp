@@ -18,6 +18,7 @@ namespace ombel {
 namespace {
 
 using testing::standInFolderID;
+using testing::standInListing;
 using testing::standInNote;
 using testing::standInNoteID;
 
@@ -28,17 +29,6 @@ struct Fetch {
   std::vector<std::int64_t> progress;
   std::vector<std::string> calls;
 };
-
-std::vector<NoteMeta> listing(const nlohmann::json& notes) {
-  std::vector<NoteMeta> metas;
-  for (const nlohmann::json& note : notes)
-    metas.push_back(NoteMeta{.id = note["id"].get<std::string>(),
-                             .name = note["name"].get<std::string>(),
-                             .created = std::nullopt,
-                             .modified = std::nullopt,
-                             .locked = note.value("locked", false)});
-  return metas;
-}
 
 nlohmann::json numberedNotes(int count) {
   nlohmann::json notes = nlohmann::json::array();
@@ -52,7 +42,7 @@ Fetch fetchFromStandIn(const nlohmann::json& notes, std::int64_t chunk,
   const testing::StandInNotes standIn(testing::standInLibrary(notes, faults), testing::standInHostOfTests());
   Fetch fetch;
   fetch.bodies = fetchBodies(
-      standInFolderID, listing(notes), chunk, standIn.dump(),
+      standInFolderID, standInListing(notes), chunk, standIn.dump(),
       [&](const std::string& line) { fetch.log.push_back(line); },
       [&](std::int64_t done) { fetch.progress.push_back(done); });
   fetch.calls = standIn.calls();
@@ -223,7 +213,7 @@ TEST(BodyFetchingTest, LeavesEveryNoteUnreadWhenTheHostCannotStart) {
   const nlohmann::json notes = numberedNotes(2);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), "/nonexistent/ombel-host");
   std::vector<std::string> log;
-  const Bodies bodies = fetchBodies(standInFolderID, listing(notes), 100, standIn.dump(),
+  const Bodies bodies = fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(),
                                     [&](const std::string& line) { log.push_back(line); }, {});
   EXPECT_EQ(bodies.unreadIDs, (std::vector<std::string>{standInNoteID(1), standInNoteID(2)}));
   ASSERT_EQ(log.size(), 6u);
@@ -237,7 +227,7 @@ TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"notAllowed", true}}),
                                       testing::standInHostOfTests());
   EXPECT_EQ(testing::notesErrorOf(
-                [&] { fetchBodies(standInFolderID, listing(notes), 100, standIn.dump(), {}, {}); }),
+                [&] { fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {}); }),
             NotesError::notAllowed());
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 3)});
 }
@@ -247,14 +237,14 @@ TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
   std::stop_source cancelledBefore;
   cancelledBefore.request_stop();
-  EXPECT_THROW(
-      fetchBodies(standInFolderID, listing(notes), 2, standIn.dump(), {}, {}, cancelledBefore.get_token()),
-      CancellationError);
+  EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), 2, standIn.dump(), {}, {},
+                           cancelledBefore.get_token()),
+               CancellationError);
   EXPECT_TRUE(standIn.calls().empty());
 
   std::stop_source cancelledAfterOne;
   EXPECT_THROW(fetchBodies(
-                   standInFolderID, listing(notes), 2, standIn.dump(), {},
+                   standInFolderID, standInListing(notes), 2, standIn.dump(), {},
                    [&](std::int64_t) { cancelledAfterOne.request_stop(); }, cancelledAfterOne.get_token()),
                CancellationError);
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 2)});
@@ -270,7 +260,8 @@ TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
     stop.request_stop();
   });
   EXPECT_EQ(testing::notesErrorOf([&] {
-              fetchBodies(standInFolderID, listing(notes), 100, standIn.dump(), {}, {}, stop.get_token());
+              fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {},
+                          stop.get_token());
             }),
             NotesError::cancelled());
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 3)});
@@ -280,7 +271,7 @@ TEST(BodyFetchingTest, RefusesAChunkBelowOne) {
   const nlohmann::json notes = numberedNotes(2);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
   for (const std::int64_t chunk : {0, -1})
-    EXPECT_THROW(fetchBodies(standInFolderID, listing(notes), chunk, standIn.dump(), {}, {}),
+    EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), chunk, standIn.dump(), {}, {}),
                  std::invalid_argument)
         << chunk;
   EXPECT_TRUE(standIn.calls().empty());

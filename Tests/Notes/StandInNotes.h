@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NoteMeta.h"
 #include "PrivateFolder.h"
 
 namespace ombel::testing {
@@ -31,6 +32,18 @@ inline nlohmann::json standInNote(int number, const std::string& body) {
           {"body", body},
           {"created", "2023-05-17T12:34:56"},
           {"modified", "2023-05-18T08:00:00"}};
+}
+
+// What the note listing gives for `notes` as far as the body fetch looks: ids, names, lock states.
+inline std::vector<NoteMeta> standInListing(const nlohmann::json& notes) {
+  std::vector<NoteMeta> metas;
+  for (const nlohmann::json& note : notes)
+    metas.push_back(NoteMeta{.id = note["id"].get<std::string>(),
+                             .name = note["name"].get<std::string>(),
+                             .created = std::nullopt,
+                             .modified = std::nullopt,
+                             .locked = note.value("locked", false)});
+  return metas;
 }
 
 // A library of one account with the one folder standInFolderID holding `notes`.

@@ -10,9 +10,11 @@ void moveFileReplacing(const std::filesystem::path& from, const std::filesystem:
   std::error_code error;
   std::filesystem::rename(from, to, error);
   if (!error) return;
-  if (error != std::errc::cross_device_link) throw std::filesystem::filesystem_error("cannot move", from, to, error);
+  if (error != std::errc::cross_device_link)
+    throw std::filesystem::filesystem_error("cannot move", from, to, error);
 
-  const std::filesystem::path partial = to.parent_path() / ("." + to.filename().string() + "." + newUUIDText());
+  const std::filesystem::path partial =
+      to.parent_path() / ("." + to.filename().string() + "." + newUUIDText());
   try {
     std::filesystem::copy_file(from, partial);
     std::filesystem::rename(partial, to);
