@@ -1,0 +1,60 @@
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "HTMLTokenizer.h"
+#include "NoteCorpus.h"
+
+namespace ombel {
+namespace {
+
+void tokenizeAll(benchmark::State& state, const std::vector<std::string>& bodies) {
+  const std::size_t bytes =
+      std::accumulate(bodies.begin(), bodies.end(), std::size_t{0},
+                      [](std::size_t sum, const std::string& body) { return sum + body.size(); });
+  for (auto _ : state)
+    for (const std::string& body : bodies) benchmark::DoNotOptimize(tokenizeHTML(body));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+void BM_TokenizeNoteCorpus(benchmark::State& state) { tokenizeAll(state, benchmarks::noteCorpus(2000)); }
+BENCHMARK(BM_TokenizeNoteCorpus);
+
+void BM_TokenizeOneTextRun(benchmark::State& state) { tokenizeAll(state, {std::string(5'000'000, 'x')}); }
+BENCHMARK(BM_TokenizeOneTextRun);
+
+void BM_TokenizeManyTags(benchmark::State& state) {
+  tokenizeAll(state, {repeated("<div><b>x</b></div>", 5'000'000)});
+}
+BENCHMARK(BM_TokenizeManyTags);
+
+void BM_TokenizeDeepNesting(benchmark::State& state) {
+  tokenizeAll(state, {repeated("<div>", 2'500'000) + repeated("</div>", 2'500'000)});
+}
+BENCHMARK(BM_TokenizeDeepNesting);
+
+void BM_TokenizeUnclosedTags(benchmark::State& state) { tokenizeAll(state, {repeated("<a", 5'000'000)}); }
+BENCHMARK(BM_TokenizeUnclosedTags);
+
+void BM_TokenizeUnclosedComments(benchmark::State& state) {
+  tokenizeAll(state, {repeated("<!--", 5'000'000)});
+}
+BENCHMARK(BM_TokenizeUnclosedComments);
+
+// Inherently quadratic, as in html.parser: without a ">", each "<a x" is a start tag whose
+// attributes run to the end of the input, and the fallback makes text of only its first piece.
+void BM_TokenizeUnclosedTagsWithAttributes(benchmark::State& state) {
+  tokenizeAll(state, {repeated("<a x", static_cast<std::size_t>(state.range(0)))});
+}
+BENCHMARK(BM_TokenizeUnclosedTagsWithAttributes)->Arg(10'000)->Arg(40'000);
+
+}  // namespace
+}  // namespace ombel
