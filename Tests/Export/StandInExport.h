@@ -1,0 +1,171 @@
+// End-to-end export runs against the stand-in scripting host: a library file, a private TMPDIR, a
+// work folder and the host's call log, set up for one test and checked and removed after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ExportRun.h"
+#include "TemporaryFolder.h"
+
+namespace ombel::testing {
+
+inline constexpr const char* store = "8A0F5C9E-3B1D-4E2A-9C6B-1F2E3D4C5B6A";
+
+inline std::string folderID(int number) {
+  return std::string("x-coredata://") + store + "/ICFolder/p" + std::to_string(number);
+}
+inline std::string noteID(int number) {
+  return std::string("x-coredata://") + store + "/ICNote/p" + std::to_string(number);
+}
+
+// A note of the library file; `created` and `modified` are wall-clock times "YYYY-MM-DDTHH:MM:SS".
+inline nlohmann::json note(int number, const std::string& name, const std::string& body,
+                           const std::string& created = "2023-05-17T12:34:56") {
+  return {{"id", noteID(number)},
+          {"name", name},
+          {"body", body},
+          {"created", created},
+          {"modified", "2023-05-18T08:00:00"}};
+}
+
+inline nlohmann::json folder(int number, const std::string& name, nlohmann::json notes,
+                             nlohmann::json subfolders = nlohmann::json::array()) {
+  return {{"name", name},
+          {"id", folderID(number)},
+          {"notes", std::move(notes)},
+          {"folders", std::move(subfolders)}};
+}
+
+inline nlohmann::json account(const std::string& name, nlohmann::json folders) {
+  return {{"name", name}, {"folders", std::move(folders)}};
+}
+
+inline nlohmann::json library(nlohmann::json accounts, nlohmann::json faults = nlohmann::json::object()) {
+  return {{"store", store}, {"faults", std::move(faults)}, {"accounts", std::move(accounts)}};
+}
+
+inline std::filesystem::path standInHost() {
+  const char* binaryDir = std::getenv("OMBEL_BINARY_DIR");
+  if (!binaryDir) throw std::runtime_error("OMBEL_BINARY_DIR is not set; run the tests through ctest");
+  return std::filesystem::path(binaryDir) / "bin" / "ombel-stand-in-host";
+}
+
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// What one run handed back besides its summary.
+struct RunRecord {
+  std::vector<std::string> log;
+  std::vector<ExportStep> steps;
+};
+
+// The pin reader fixes Notes' database path from HOME on its first use, so every test of a program
+// shares one home, made once.
+inline const std::filesystem::path& sharedHome() {
+  static TemporaryFolder home;
+  static const bool set = (setenv("HOME", home.path().c_str(), 1), true);
+  (void)set;
+  return home.path();
+}
+
+class StandInExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sharedHome();  // made before TMPDIR points into this test's folder
+    std::filesystem::create_directories(temporary());
+    std::filesystem::create_directories(work());
+    saveAndSet("TMPDIR", temporary().string());
+    saveAndSet("OMBEL_OSASCRIPT", standInHost().string());
+    saveAndSet("OMBEL_NOTES_LIBRARY", (root_.path() / "library.json").string());
+    saveAndSet("OMBEL_STAND_IN_CALL_LOG", callLogPath().string());
+  }
+
+  void TearDown() override {
+    for (const auto& entry : std::filesystem::directory_iterator(temporary()))
+      ADD_FAILURE() << "left in the temporary directory: " << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(work()))
+      if (entry.path().filename().string().starts_with("dump-"))
+        ADD_FAILURE() << "dump file left: " << entry.path();
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+
+  // Writes the library file and Notes' database with the library's pins.
+  void useLibrary(const nlohmann::json& library) {
+    std::ofstream(root_.path() / "library.json") << library.dump();
+    const std::string command = "'" + standInHost().string() + "' --write-pins-database '" +
+                                sharedHome().string() + "' --library '" +
+                                (root_.path() / "library.json").string() + "' >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot write the pins database");
+  }
+
+  // Removes Notes' database, so the pins cannot be read.
+  void removePinsDatabase() { std::filesystem::remove_all(sharedHome() / "Library"); }
+
+  ExportSummary run(const ExportOptions& options, std::stop_token stop = {}) {
+    record_ = {};
+    return exportNotes(
+        options, work(), [this](const std::string& line) { record_.log.push_back(line); },
+        [this](const ExportStep& step) { record_.steps.push_back(step); }, stop);
+  }
+
+  // Options for a deterministic run: stamps in Europe/Berlin.
+  static ExportOptions berlin() {
+    ExportOptions options;
+    options.zone = "Europe/Berlin";
+    return options;
+  }
+
+  const RunRecord& record() const { return record_; }
+
+  // The host's call log: "folders", "notes FOLDER-ID", "bodies FOLDER-ID FIRST LAST", "body NOTE-ID".
+  std::vector<std::string> calls() const {
+    if (!std::filesystem::exists(callLogPath())) return {};
+    return textLines(fileText(callLogPath()));
+  }
+
+  std::filesystem::path work() const { return root_.path() / "work"; }
+  std::filesystem::path temporary() const { return root_.path() / "tmp"; }
+
+ private:
+  std::filesystem::path callLogPath() const { return root_.path() / "calls.log"; }
+
+  void saveAndSet(const std::string& name, const std::string& value) {
+    const char* previous = std::getenv(name.c_str());
+    saved_.emplace(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  TemporaryFolder root_;
+  std::map<std::string, std::optional<std::string>> saved_;
+  RunRecord record_;
+};
+
+}  // namespace ombel::testing
