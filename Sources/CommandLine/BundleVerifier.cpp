@@ -1,6 +1,5 @@
 #include "BundleVerifier.h"
 
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include <map>
@@ -9,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "Converter/Attachments.h"
 #include "Export/Manifest.h"
 #include "PyText/PyText.h"
 #include "PyText/UTF8.h"
@@ -24,6 +24,7 @@ const std::vector<std::string> manifestKeys = {
     "in_notes", "attachments", "unread", "pins",        "folders", "seconds"};
 const std::vector<std::string> noteKeys = {"source",  "id",     "title", "created",    "modified",
                                            "account", "folder", "text",  "attachments"};
+// The extensions the converter gives pictures, one per media type it keeps.
 const std::set<std::string> pictureExtensions = {"png", "jpg", "gif", "webp", "heic", "tiff", "bmp", "svg"};
 
 struct ZipCloser {
@@ -41,19 +42,6 @@ std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index) {
   zip_fclose(file);
   if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) return std::nullopt;
   return bytes;
-}
-
-std::string digestName(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char hex[] = "0123456789abcdef";
-  std::string name;
-  for (int i = 0; i < 16; ++i) {
-    name += hex[digest[i] >> 4];
-    name += hex[digest[i] & 15];
-  }
-  return name;
 }
 
 std::vector<std::string> keysOf(const Json& object) {
@@ -262,8 +250,9 @@ class Verifier {
               " attachments, attachments/ holds " + std::to_string(report_.attachments));
     for (const auto& [name, bytes] : attachmentFiles_) {
       const std::size_t dot = name.find('.');
-      const bool namedByDigest = dot != std::string::npos && name.substr(0, dot) == digestName(bytes) &&
-                                 pictureExtensions.contains(name.substr(dot + 1));
+      const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+      const bool namedByDigest =
+          pictureExtensions.contains(extension) && name == attachmentName(bytes, extension);
       if (!namedByDigest) problem("attachments/" + name + " is not named by its own SHA-256 digest");
       if (notes_ && !referenced_.contains(name))
         problem("attachments/" + name + " is not referred to by any note");

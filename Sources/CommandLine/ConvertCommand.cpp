@@ -1,15 +1,16 @@
 #include "ConvertCommand.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <system_error>
 
 #include "Converter/AttachmentFolder.h"
 #include "Converter/ConvertNote.h"
 #include "PyJSON/PyJSON.h"
 #include "PyText/UTF8.h"
-#include "UsageError.h"
 
 namespace ombel {
 
@@ -19,8 +20,11 @@ std::string readAll(std::istream& in) { return std::string(std::istreambuf_itera
 
 std::string readBody(const std::string& file) {
   if (file.empty() || file == "-") return readAll(std::cin);
+  // A folder opens as a stream and then reads as nothing; say so instead of converting nothing.
+  if (std::filesystem::is_directory(file))
+    throw std::system_error(EISDIR, std::generic_category(), "cannot read " + file);
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError("cannot read " + file);
+  if (!in) throw std::system_error(errno, std::generic_category(), "cannot read " + file);
   return readAll(in);
 }
 

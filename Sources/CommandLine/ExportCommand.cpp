@@ -11,6 +11,7 @@
 #include "Export/MoveFile.h"
 #include "Export/ZipBundle.h"
 #include "FolderChoice.h"
+#include "Notes/Cancellation.h"
 #include "Notes/PrivateFolder.h"
 #include "ProgressDisplay.h"
 #include "PyJSON/PyJSON.h"
@@ -20,12 +21,17 @@ namespace ombel {
 
 namespace {
 
-// Removes the run's work folder on every way out.
+// Removes the run's work folder on every way out, and the work root with it unless another run
+// is still using it.
 class WorkFolder {
  public:
   WorkFolder()
       : path_(createPrivateFolder(std::filesystem::temp_directory_path() / "OmbelNotesExporter", "")) {}
-  ~WorkFolder() { removeQuietly(path_); }
+  ~WorkFolder() {
+    removeQuietly(path_);
+    std::error_code notEmpty;
+    std::filesystem::remove(path_.parent_path(), notEmpty);
+  }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
@@ -126,10 +132,13 @@ int runExport(const ExportArguments& arguments, std::stop_token stop) {
   }
   progress.finish();
 
+  // Ctrl-C after the run still stops the packing, which can take a while for a large library.
   std::optional<std::filesystem::path> bundle;
   if (summary->bundle()) {
+    throwIfCancelled(stop);
     const std::filesystem::path zip = work.path() / "Notes for Ombel.zip";
     zipBundle(*summary->bundle(), zip);
+    throwIfCancelled(stop);
     bundle = std::filesystem::absolute(arguments.out.empty() ? defaultBundleName() : arguments.out);
     moveFileReplacing(zip, *bundle);
   }

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
 
   CLI::App app("Exports the notes of Apple Notes to a bundle that the Ombel app imports.", program);
   app.set_version_flag("--version", std::string(program) + " " OMBEL_VERSION);
-  app.require_subcommand(1, 1);
+  // At most one command; a missing one is reported after parsing, so that an unknown option is
+  // named as such rather than as a missing command.
+  app.require_subcommand(0, 1);
 
   bool foldersJSON = false;
   auto* folders = app.add_subcommand("folders", "List Notes' accounts and folders with their note counts");
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return usageFailure(error.what());
   }
+  if (app.get_subcommands().empty())
+    return usageFailure("a command is required: folders, export, convert or verify");
 
   try {
     if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption.token());
