@@ -1,0 +1,303 @@
+#include "ExportModel.h"
+
+#include <QLocale>
+#include <QMetaObject>
+#include <QStandardPaths>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <variant>
+
+#include "Cancellation.h"
+#include "DeletedFolderNames.h"
+#include "ExportRun.h"
+#include "MoveFile.h"
+#include "NotesError.h"
+#include "Pins.h"
+#include "PrivateFolder.h"
+#include "ZipBundle.h"
+
+namespace ombel {
+
+namespace {
+
+constexpr const char* zipName = "Notes for Ombel.zip";
+constexpr const char* saveErrorText = "Couldn't save there. Choose another place";
+constexpr const char* settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
+
+Platform* installedPlatform = nullptr;
+
+template <typename... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const NotesError& notesError) {
+    return notesError.kind() == NotesError::Kind::cancelled;
+  } catch (const CancellationError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+ExportModel::Failure failureFor(const std::exception_ptr& error) {
+  using Failure = ExportModel::Failure;
+  try {
+    std::rethrow_exception(error);
+  } catch (const NotesError& notesError) {
+    switch (notesError.kind()) {
+      case NotesError::Kind::notAllowed: return Failure::notAllowed();
+      case NotesError::Kind::refused: return Failure::other(notesError.message());
+      case NotesError::Kind::timedOut:
+      case NotesError::Kind::cancelled: break;
+    }
+    return Failure::other(notesError.what());
+  } catch (const std::exception& other) {
+    return Failure::other(other.what());
+  } catch (...) {
+    return Failure::other("An unknown error stopped the exporter");
+  }
+}
+
+// "Notes for Ombel " and today's date in UTC, YYYY-MM-DD, and ".zip".
+std::string suggestedFileName() {
+  const std::chrono::year_month_day today{
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(today.year()),
+                static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+  return std::string("Notes for Ombel ") + date + ".zip";
+}
+
+std::optional<std::filesystem::path> downloadsFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (folder.isEmpty()) return std::nullopt;
+  return std::filesystem::path(folder.toStdString());
+}
+
+}  // namespace
+
+std::string wholeNumberText(std::int64_t n) {
+  QLocale locale;
+  // The C locale leaves out the group separator unless asked.
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale.toString(static_cast<qlonglong>(n)).toStdString();
+}
+
+ExportModel::ExportModel(Platform& platform, QObject* parent)
+    : ExportModel(platform, deletedFolderNames(), workRoot(), parent) {}
+
+ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
+                         std::filesystem::path workRoot, QObject* parent)
+    : QObject(parent),
+      platform_(platform),
+      deletedNames_(std::move(deletedNames)),
+      workRoot_(std::move(workRoot)),
+      pinsReadable_(canReadNotesDatabase()) {}
+
+ExportModel::~ExportModel() {
+  // The tasks are stopped and joined as their members go; the activity would otherwise stay on.
+  if (stop_) platform_.keepAwake.end();
+}
+
+void ExportModel::install(Platform& platform) { installedPlatform = &platform; }
+
+ExportModel& ExportModel::shared() {
+  if (!installedPlatform)
+    throw std::logic_error("ExportModel::install must be called before ExportModel::shared");
+  // Never destroyed: quitting neither cancels nor waits for a running export.
+  static ExportModel* const model = new ExportModel(*installedPlatform);
+  return *model;
+}
+
+std::filesystem::path ExportModel::workRoot() {
+  return std::filesystem::temp_directory_path() / "OmbelNotesExporter";
+}
+
+void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
+
+std::vector<NotesFolder> ExportModel::exportable() const {
+  std::vector<NotesFolder> folders;
+  for (const NotesFolder& folder : folders_)
+    if (!deletedNames_.contains(std::string(folder.leaf()))) folders.push_back(folder);
+  return folders;
+}
+
+std::int64_t ExportModel::deletedCount() const {
+  std::int64_t count = 0;
+  for (const NotesFolder& folder : folders_)
+    if (deletedNames_.contains(std::string(folder.leaf()))) count += folder.count;
+  return count;
+}
+
+std::int64_t ExportModel::chosenCount() const {
+  std::int64_t count = 0;
+  for (const NotesFolder& folder : exportable())
+    if (chosen_.contains(folder.id)) count += folder.count;
+  return count;
+}
+
+void ExportModel::setChosen(const std::string& id, bool ticked) {
+  std::set<std::string> chosen = chosen_;
+  if (ticked)
+    chosen.insert(id);
+  else
+    chosen.erase(id);
+  assign(chosen_, std::move(chosen));
+}
+
+void ExportModel::refreshPinsReadable() { assign(pinsReadable_, canReadNotesDatabase()); }
+
+void ExportModel::find() {
+  assign(stage_, Stage::finding);
+  assign(failure_, std::nullopt);
+  findTask_ = std::jthread([this](std::stop_token stop) {
+    try {
+      std::vector<NotesFolder> folders = listFolders(stop);
+      QMetaObject::invokeMethod(
+          this, [this, folders] { listed(folders); }, Qt::QueuedConnection);
+    } catch (...) {
+      QMetaObject::invokeMethod(
+          this, [this, error = std::current_exception()] { fail(error); }, Qt::QueuedConnection);
+    }
+  });
+}
+
+void ExportModel::listed(std::vector<NotesFolder> folders) {
+  assign(folders_, std::move(folders));
+  std::set<std::string> chosen;
+  for (const NotesFolder& folder : exportable()) chosen.insert(folder.id);
+  assign(chosen_, std::move(chosen));
+  assign(stage_, Stage::choosing);
+}
+
+void ExportModel::startExport() {
+  ExportOptions options;
+  options.includes = [chosen = chosen_](const NotesFolder& folder) { return chosen.contains(folder.id); };
+  options.deletedNames = deletedNames_;
+
+  removeQuietly(workRoot_);
+
+  assign(stage_, Stage::exporting);
+  assign(summary_, std::nullopt);
+  assign(saved_, std::nullopt);
+  assign(saveError_, std::nullopt);
+  zip_.reset();
+  assign(done_, 0);
+  assign(total_, chosenCount());
+  assign(line_, std::string("Asking Notes for your notes"));
+  base_ = 0;
+  lastTotal_ = 0;
+
+  platform_.keepAwake.begin("Exporting notes from Notes");
+  // Events are posted to the main thread in the order sent and never wait there; the result is
+  // posted last, so every event is applied before it.
+  exportTask_ = std::jthread([this, options = std::move(options), root = workRoot_](std::stop_token stop) {
+    const auto post = [this](const ExportStep& step) {
+      QMetaObject::invokeMethod(
+          this, [this, step] { apply(step); }, Qt::QueuedConnection);
+    };
+    std::optional<Packed> packed;
+    std::exception_ptr error;
+    try {
+      packed = runExport(options, root, post, stop);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, packed, error] { finishExport(packed, error); }, Qt::QueuedConnection);
+  });
+  stop_ = exportTask_.get_stop_source();
+}
+
+ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const std::filesystem::path& root,
+                                           const std::function<void(const ExportStep&)>& step,
+                                           std::stop_token stop) {
+  const std::filesystem::path work = createPrivateFolder(root, "");
+  ExportSummary summary = exportNotes(options, work, {}, step, stop);
+  if (!summary.bundle()) throw NotesError::cancelled();
+  const std::filesystem::path zip = work / zipName;
+  zipBundle(*summary.bundle(), zip);
+  removeQuietly(*summary.bundle());
+  return {std::move(summary), zip};
+}
+
+void ExportModel::apply(const ExportStep& step) {
+  std::visit(Overloaded{
+                 [this](const Listing& listing) {
+                   assign(done_, base_ + lastTotal_);
+                   assign(line_, "Listing " + listing.folder);
+                   base_ += lastTotal_;
+                   lastTotal_ = 0;
+                 },
+                 [this](const Reading& reading) {
+                   assign(done_, base_ + reading.done);
+                   assign(line_, "Reading " + reading.folder + " \u00B7 " + wholeNumberText(reading.done) +
+                                     " of " + wholeNumberText(reading.of));
+                   lastTotal_ = reading.of;
+                 },
+             },
+             step);
+}
+
+void ExportModel::finishExport(std::optional<Packed> packed, std::exception_ptr error) {
+  if (packed) {
+    assign(summary_, std::move(packed->summary));
+    zip_ = std::move(packed->zip);
+    assign(stage_, Stage::done);
+  } else if (isCancellation(error)) {
+    assign(stage_, Stage::choosing);
+  } else {
+    fail(error);
+  }
+  stop_.reset();
+  platform_.keepAwake.end();
+}
+
+void ExportModel::fail(std::exception_ptr error) {
+  assign(failure_, failureFor(error));
+  assign(stage_, Stage::failed);
+}
+
+void ExportModel::cancel() {
+  if (stop_) stop_->request_stop();
+}
+
+void ExportModel::save() {
+  if (!zip_) return;
+  const std::optional<std::filesystem::path> destination =
+      platform_.savePanel.chooseDestination({suggestedFileName(), {"zip"}, true, downloadsFolder()});
+  if (!destination) return;
+  // The ZIP replaces a file at the destination only once it is complete there, so a failed save
+  // loses neither the old file nor the ZIP.
+  try {
+    moveFileReplacing(*zip_, *destination);
+  } catch (const std::filesystem::filesystem_error&) {
+    assign(saveError_, std::string(saveErrorText));
+    return;
+  }
+  zip_.reset();
+  assign(saved_, *destination);
+  assign(saveError_, std::nullopt);
+}
+
+void ExportModel::again() {
+  assign(summary_, std::nullopt);
+  assign(saved_, std::nullopt);
+  assign(stage_, folders_.empty() ? Stage::start : Stage::choosing);
+}
+
+void ExportModel::open(const std::string& anchor) {
+  const std::string link = settingsLink + anchor;
+  if (!QUrl(QString::fromStdString(link), QUrl::StrictMode).isValid()) return;
+  platform_.links.openLink(link);
+}
+
+}  // namespace ombel
