@@ -299,20 +299,31 @@ TEST_F(ExportRunTest, NoticesCancellationBeforeTheNextFolderIsListed) {
   EXPECT_THAT(calls(), ElementsAre("folders", "notes " + folderID(1), "bodies " + folderID(1) + " 1 2"));
 }
 
-TEST_F(ExportRunTest, EndsACancelledBodyFetchWithACancellationAndRemovesTheDump) {
-  useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
-  std::stop_source source;
-  const auto cancelWhenReading = [&](const ExportStep& step) {
-    if (std::holds_alternative<Reading>(step)) source.request_stop();
+TEST_F(ExportRunTest, NoticesCancellationInsideTheBodyFetchBetweenRanges) {
+  useLibrary(
+      library({account("iCloud", {folder(1, "A", {note(1, "a", ""), note(2, "b", ""), note(3, "c", "")})})}));
+  const struct {
+    ExportStep cancelAt;
+    std::vector<std::string> bodyCalls;
+  } cases[] = {
+      {Reading{"A", 0, 3}, {}},
+      {Reading{"A", 1, 3}, {"bodies " + folderID(1) + " 1 1"}},
+      {Reading{"A", 2, 3}, {"bodies " + folderID(1) + " 1 1", "bodies " + folderID(1) + " 2 2"}},
   };
-  try {
-    exportNotes(berlin(), work(), {}, cancelWhenReading, source.get_token());
-    FAIL() << "the run succeeded";
-  } catch (const CancellationError&) {
-  } catch (const NotesError& error) {
-    EXPECT_EQ(error, NotesError::cancelled());
+  for (const auto& c : cases) {
+    std::filesystem::remove(std::getenv("OMBEL_STAND_IN_CALL_LOG"));
+    std::stop_source source;
+    const auto cancel = [&](const ExportStep& step) {
+      if (step == c.cancelAt) source.request_stop();
+    };
+    ExportOptions options = berlin();
+    options.chunk = 1;
+    EXPECT_THROW(exportNotes(options, work(), {}, cancel, source.get_token()), CancellationError);
+    std::vector<std::string> bodyCalls;
+    for (const std::string& call : calls())
+      if (call.starts_with("bodies")) bodyCalls.push_back(call);
+    EXPECT_EQ(bodyCalls, c.bodyCalls) << std::get<Reading>(c.cancelAt).done;
   }
-  EXPECT_THAT(calls(), Not(Contains(StartsWith("bodies"))));
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ inline std::vector<std::string> textLines(const std::string& text) {
   return lines;
 }
 
+// The lines of a bundle's "notes.jsonl", members in their written order.
+inline std::vector<nlohmann::ordered_json> noteLines(const ExportSummary& summary) {
+  std::vector<nlohmann::ordered_json> lines;
+  for (const std::string& line : textLines(fileText(*summary.bundle() / "notes.jsonl")))
+    lines.push_back(nlohmann::ordered_json::parse(line));
+  return lines;
+}
+
 // What one run handed back besides its summary.
 struct RunRecord {
   std::vector<std::string> log;
