@@ -1,0 +1,87 @@
+// The whole bundle of the sample library, compared with the files in Golden/SampleLibrary: the
+// manifest with its export time and duration masked, "notes.jsonl" byte for byte, and the
+// attachments by name and SHA-256 digest ("attachments.sha256", in the form of sha256sum).
+//
+// After a deliberate change of the output, rewrite the golden files and review their diff:
+//   OMBEL_UPDATE_GOLDEN=1 ctest --test-dir build/debug -R GoldenBundle
+#include <openssl/evp.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "StandInExport.h"
+
+namespace ombel {
+namespace {
+
+using ::testing::MatchesRegex;
+using namespace ombel::testing;
+
+std::filesystem::path sourceDir() {
+  const char* dir = std::getenv("OMBEL_SOURCE_DIR");
+  if (!dir) throw std::runtime_error("OMBEL_SOURCE_DIR is not set; run the tests through ctest");
+  return dir;
+}
+
+std::filesystem::path goldenDir() { return sourceDir() / "Tests/Export/Golden/SampleLibrary"; }
+
+std::string sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
+    throw std::runtime_error("SHA-256 failed");
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) text += {hex[digest[i] >> 4], hex[digest[i] & 15]};
+  return text;
+}
+
+// "DIGEST  NAME" per attachment, sorted by name.
+std::string attachmentDigests(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> digests;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    digests[entry.path().filename().string()] = sha256Hex(fileText(entry.path()));
+  std::string text;
+  for (const auto& [name, digest] : digests) text += digest + "  " + name + "\n";
+  return text;
+}
+
+// The manifest with the two members that change from run to run replaced by placeholders.
+std::string maskedManifest(const std::string& manifest) {
+  const std::regex exportedAt(
+      R"("exported_at": "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}")");
+  const std::regex seconds(R"("seconds": [0-9]+\.[0-9]\n\}$)");
+  return std::regex_replace(std::regex_replace(manifest, exportedAt, R"("exported_at": "EXPORTED-AT")"),
+                            seconds, "\"seconds\": SECONDS\n}");
+}
+
+class GoldenBundleTest : public StandInExportTest {};
+
+TEST_F(GoldenBundleTest, ExportsTheSampleLibraryAsTheGoldenBundle) {
+  useLibrary(nlohmann::json::parse(fileText(sourceDir() / "Samples/SampleLibrary.json")));
+  const ExportSummary summary = run(berlin());
+
+  const std::string manifest = fileText(*summary.bundle() / "manifest.json");
+  EXPECT_THAT(manifest, MatchesRegex(R"((.|\n)*"exported_at": "[0-9-]{10}T[0-9:]{8}\+0[12]:00",(.|\n)*)"));
+  const std::map<std::string, std::string> files = {
+      {"manifest.json", maskedManifest(manifest)},
+      {"notes.jsonl", fileText(*summary.bundle() / "notes.jsonl")},
+      {"attachments.sha256", attachmentDigests(*summary.bundle() / "attachments")},
+  };
+  if (std::getenv("OMBEL_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(goldenDir());
+    for (const auto& [name, text] : files) std::ofstream(goldenDir() / name, std::ios::binary) << text;
+    GTEST_SKIP() << "rewrote the golden files in " << goldenDir() << "; review their diff";
+  }
+  for (const auto& [name, text] : files) EXPECT_EQ(text, fileText(goldenDir() / name)) << name;
+}
+
+}  // namespace
+}  // namespace ombel
