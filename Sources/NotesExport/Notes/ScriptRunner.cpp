@@ -103,9 +103,12 @@ ssize_t writeWithoutSigpipe(int fd, std::string_view bytes) {
   return written;
 }
 
-int millisecondsUntil(const std::optional<Clock::time_point>& deadline) {
-  if (!deadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+// Once the time limit has struck, the wait has no deadline left.
+constexpr Clock::time_point noDeadline = Clock::time_point::max();
+
+int millisecondsUntil(Clock::time_point deadline) {
+  if (deadline == noDeadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -114,7 +117,7 @@ int millisecondsUntil(const std::optional<Clock::time_point>& deadline) {
 // is held to the same limit counted from its start.
 void handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view script, Clock::duration limit,
                      TimeoutFlag& flag) {
-  std::optional<Clock::time_point> deadline = Clock::now() + limit;
+  Clock::time_point deadline = Clock::now() + limit;
   std::size_t written = 0;
   for (;;) {
     pollfd watched[2] = {{host.endDescriptor(), POLLIN, 0}, {input.isOpen() ? input.get() : -1, POLLOUT, 0}};
@@ -130,7 +133,7 @@ void handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view 
         flag.value = true;
       }
       host.terminate();
-      deadline.reset();
+      deadline = noDeadline;
       input.close();
       continue;
     }
