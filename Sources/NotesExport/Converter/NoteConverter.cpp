@@ -154,6 +154,15 @@ bool holdsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
+std::string joinedCells(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) line += " | ";
+    line += cells[c];
+  }
+  return line;
+}
+
 std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
@@ -342,21 +351,12 @@ void NoteConverter::finishTable() {
   if (rows.empty()) return;
   std::size_t width = 0;
   for (const Row& row : rows) width = std::max(width, row.size());
-  std::string line;
+  std::string separator(1, '|');
+  for (std::size_t c = 0; c < width; ++c) separator += "---|";
   for (std::size_t r = 0; r < rows.size(); ++r) {
     rows[r].resize(width);
-    line = "| ";
-    for (std::size_t c = 0; c < width; ++c) {
-      if (c > 0) line += " | ";
-      line += rows[r][c];
-    }
-    line += " |";
-    lines_.append({line});
-    if (r == 0) {
-      line = "|";
-      for (std::size_t c = 0; c < width; ++c) line += "---|";
-      lines_.append({line});
-    }
+    lines_.append({"| ", joinedCells(rows[r]), " |"});
+    if (r == 0) lines_.append({separator});
   }
 }
 
@@ -474,9 +474,10 @@ void NoteConverter::endRow() {
 }
 
 void NoteConverter::endTable() {
-  // A cell or row still open when the table ends is closed first, so its text stays in the table
-  // and what follows the table is no longer taken for cell text.
-  endCell();
+  // A cell and a row still open when the table ends are closed as their end tags would close them,
+  // so their text stays in the table and what follows is no longer taken for cell text. A cell
+  // left open after its row ended has nowhere to go and is dropped.
+  if (cell_) endCell();
   cell_.reset();
   endRow();
   finishTable();
