@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
 
   CLI::App app("Exports the notes of Apple Notes to a bundle that the Ombel app imports.", program);
   app.set_version_flag("--version", std::string(program) + " " OMBEL_VERSION);
-  // At most one command; a missing one is reported after parsing, so that an unknown option is
-  // named as such rather than as a missing command.
-  app.require_subcommand(0, 1);
+  app.require_subcommand(1, 1);
 
   bool foldersJSON = false;
   auto* folders = app.add_subcommand("folders", "List Notes' accounts and folders with their note counts");
@@ -74,11 +72,14 @@ int main(int argc, char** argv) {
     return app.exit(help);
   } catch (const CLI::Success& success) {
     return app.exit(success);
+  } catch (const CLI::RequiredError& error) {
+    // CLI11 asks for the missing command before it looks at unknown arguments; name those first.
+    const std::vector<std::string> unknown = app.remaining(true);
+    return usageFailure(unknown.empty() ? error.what()
+                                        : "The following argument was not expected: " + unknown.front());
   } catch (const CLI::ParseError& error) {
     return usageFailure(error.what());
   }
-  if (app.get_subcommands().empty())
-    return usageFailure("a command is required: folders, export, convert or verify");
 
   try {
     if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption.token());
