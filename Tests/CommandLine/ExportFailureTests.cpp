@@ -1,0 +1,92 @@
+// How ombel-export fails: Notes' refusals in Notes' own words, the missing Automation permission with
+// the way to grant it, notes Notes would not hand over, and no work folder left after any of them.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ExporterSandbox.h"
+
+namespace ombel::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+using Json = nlohmann::ordered_json;
+
+Json sampleWithFaults(const Json& faults) {
+  Json library = sampleLibrary();
+  library["faults"] = faults;
+  return library;
+}
+
+const std::vector<std::vector<std::string>> commandsThatAskNotes = {
+    {"folders"}, {"folders", "--json"}, {"export"}};
+
+TEST(ExportFailures, ARefusalByNotesIsReportedInNotesOwnWords) {
+  const std::string message =
+      "Notes can\u2019t list folders now: the account \u201CiCloud\u201D is   syncing (-10000)";
+  const ExporterSandbox sandbox(sampleWithFaults({{"refuseFolderListing", message}}));
+  for (const std::vector<std::string>& command : commandsThatAskNotes) {
+    const Finished finished = sandbox.exporter(command);
+    EXPECT_EQ(finished.status, 1) << command.back();
+    EXPECT_EQ(finished.err, "ombel-export: " + message + "\n") << command.back();
+    EXPECT_THAT(finished.out, IsEmpty()) << command.back();
+  }
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+TEST(ExportFailures, WithoutTheAutomationPermissionTheMessageSaysHowToGrantIt) {
+  const ExporterSandbox sandbox(sampleWithFaults({{"notAllowed", true}}));
+  for (const std::vector<std::string>& command : commandsThatAskNotes) {
+    const Finished finished = sandbox.exporter(command);
+    EXPECT_EQ(finished.status, 1) << command.back();
+    EXPECT_THAT(finished.err, StartsWith("ombel-export: this program may not control Notes."))
+        << command.back();
+    EXPECT_THAT(finished.err, HasSubstr("System Settings \u203A Privacy & Security \u203A Automation"))
+        << command.back();
+    EXPECT_THAT(finished.out, IsEmpty()) << command.back();
+  }
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+TEST(ExportFailures, ABundleThatCannotBeMovedIntoPlaceFailsAndLeavesNoWorkFolder) {
+  const ExporterSandbox sandbox;
+  const std::filesystem::path out = sandbox.file("no such folder") / "sample.zip";
+  const Finished finished = sandbox.exporter({"export", "--out", out.string()});
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_THAT(finished.err, HasSubstr("ombel-export: "));
+  EXPECT_THAT(finished.err, HasSubstr("No such file or directory"));
+  EXPECT_THAT(finished.out, IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(out.parent_path()));
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+TEST(ExportFailures, ANoteNotesWillNotHandOverIsNamedWithItsFolderAndTheRestIsExported) {
+  Json library = sampleLibrary();
+  Json& quotes = library["accounts"][0]["folders"][1]["notes"][2];
+  ASSERT_EQ(quotes["name"], "Quotes");
+  quotes["faults"] = {{"refuseInRange", "Notes got an error: busy"},
+                      {"refuseByID", "Notes got an error: busy"}};
+  const std::string id = quotes["id"];
+  const ExporterSandbox sandbox(library);
+
+  const Finished told = sandbox.exporter({"export", "--out", sandbox.file("told.zip")});
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_THAT(told.out,
+              StartsWith("Wrote " + sandbox.file("told.zip").string() + ": 18 notes and 3 pictures.\n"));
+  EXPECT_THAT(told.out, HasSubstr("Notes couldn't open 1 note; open them in Notes, then export again:\n  " +
+                                  id + " in Work\n"));
+
+  const Finished scripted = sandbox.exporter({"export", "--json", "--out", sandbox.file("scripted.zip")});
+  ASSERT_EQ(scripted.status, 0) << scripted.err;
+  EXPECT_EQ(Json::parse(scripted.out)["unread"],
+            Json::parse(R"([{"id": ")" + id + R"(", "folder": "Work"}])"));
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ombel::testing

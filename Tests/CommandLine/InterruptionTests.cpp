@@ -1,0 +1,84 @@
+// Ctrl-C while Notes is working: ombel-export ends the scripting host, removes every temporary and
+// work folder, and exits with status 130.
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ExporterSandbox.h"
+
+namespace ombel::testing {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::IsEmpty;
+
+// The processes whose environment holds `variable` exactly ("NAME=value").
+std::vector<std::string> processesWith(const std::string& variable) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string environment = '\0' + readFile(entry.path() / "environ");
+    if (environment.find('\0' + variable + '\0') != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// Waits, at most a minute, until the host has written a call that `matches` to its log.
+bool hostIsRunning(const ExporterSandbox& sandbox, const std::function<bool(const std::string&)>& matches) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    for (const std::string& call : sandbox.calls())
+      if (matches(call)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct Moment {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::function<bool(const std::string&)> call;  // the host's call that is under way
+};
+
+TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
+  const std::vector<Moment> moments = {
+      {"listing folders", {"folders"}, [](const std::string& call) { return call == "folders"; }},
+      {"listing folders for an export",
+       {"export"},
+       [](const std::string& call) { return call == "folders"; }},
+      // By now the pins are read and the bundle folder exists in the work folder.
+      {"listing a folder's notes",
+       {"export"},
+       [](const std::string& call) { return call.starts_with("notes "); }},
+  };
+  for (const Moment& moment : moments) {
+    nlohmann::ordered_json library = sampleLibrary();
+    // Each answer waits long enough for the signal to arrive while the host is at work.
+    library["faults"] = {{"delaySeconds", 3}};
+    const ExporterSandbox sandbox(library);
+    sandbox.writePinsDatabase();
+
+    Subprocess exporter(exporterPath(), moment.arguments, sandbox.environment());
+    ASSERT_TRUE(hostIsRunning(sandbox, moment.call)) << moment.name;
+    exporter.signal(SIGINT);
+    const Finished finished = exporter.wait();
+
+    EXPECT_EQ(finished.status, 130) << moment.name << ": " << finished.err;
+    EXPECT_THAT(finished.err, EndsWith("ombel-export: interrupted\n")) << moment.name;
+    EXPECT_THAT(finished.out, IsEmpty()) << moment.name;
+    EXPECT_THAT(processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string()), IsEmpty())
+        << moment.name;
+    EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty()) << moment.name;
+  }
+}
+
+}  // namespace
+}  // namespace ombel::testing
