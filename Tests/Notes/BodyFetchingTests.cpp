@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,7 @@
 #include "NotesError.h"
 #include "NotesErrorOf.h"
 #include "StandInNotes.h"
+#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
@@ -323,6 +326,41 @@ TEST(BodyFetchingTest, ReadsRangePairsFromTheDump) {
   EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
                        {standInNoteID(2), "line\nbreak\n"}, {standInNoteID(3), "<div>body 3</div>"}}));
   EXPECT_EQ(fetchBodyByID(standInNoteID(2)), "line\nbreak");
+}
+
+// Dumps no stand-in library can hold, written by a host that copies them in place.
+TEST(BodyFetchingTest, ReadsBadRangeDumpsWithoutFailingOrLosingBodies) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const std::string US = "\x1f", RS = "\x1e";
+  const std::string enormous(8 << 20, 'b');
+  const struct {
+    const char* name;
+    std::string dump;
+    Pairs expected;
+  } cases[] = {
+      {"invalid UTF-8 in a body", "a" + US + "caf\xC3 \xFF!" + RS, {{"a", "caf\uFFFD \uFFFD!"}}},
+      {"invalid UTF-8 in an id", " \xE2\x82id\n" + US + "b" + RS, {{"\uFFFDid", "b"}}},
+      {"a record without a unit separator", "junk" + RS + " " + RS + "a" + US + "b" + RS, {{"a", "b"}}},
+      {"empty records", RS + RS + "a" + US + RS + US + RS, {{"a", ""}, {"", ""}}},
+      {"no separator after the last record", "a" + US + "b" + US + "c", {{"a", "b" + US + "c"}}},
+      {"line ends of another system", "a\r\n" + US + "x\r\ny\rz" + RS, {{"a", "x\ny\nz"}}},
+      {"an enormous body", "a" + US + enormous + RS, {{"a", enormous}}},
+      {"nothing at all", "", {}},
+  };
+  const testing::TemporaryFolder folder;
+  const std::filesystem::path source = folder.path() / "source";
+  const std::filesystem::path dump = folder.path() / "dump.notes";
+  setenv(
+      "OMBEL_OSASCRIPT",
+      (std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests/Notes/hosts/dump-writer.sh").c_str(),
+      1);
+  setenv("DUMP_SOURCE", source.c_str(), 1);
+  setenv("DUMP_TARGET", dump.c_str(), 1);
+  for (const auto& each : cases) {
+    std::ofstream(source, std::ios::binary) << each.dump;
+    EXPECT_EQ(fetchBodiesRange(standInFolderID, 1, 1, dump), each.expected) << each.name;
+  }
+  unsetenv("OMBEL_OSASCRIPT");
 }
 
 }  // namespace

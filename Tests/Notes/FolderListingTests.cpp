@@ -25,13 +25,27 @@ std::ostream& operator<<(std::ostream& out, const NotesFolder& folder) {
 namespace {
 
 TEST(FolderListingScript, IsTheExact529BytesOfTheListingScript) {
-  OMBEL_SKIP_WITHOUT_PYTHON();
+  const char* const lines[] = {
+      "const app = Application('Notes');",
+      "const out = [];",
+      "function walk(folder, account, path) {",
+      "  const name = folder.name();",
+      "  const full = path ? path + '/' + name : name;",
+      "  out.push({account, folder: full, id: folder.id(), count: folder.notes.length});",
+      "  let subs = [];",
+      "  try { subs = folder.folders(); } catch (e) {}",
+      "  for (const sub of subs) walk(sub, account, full);",
+      "}",
+      "for (const account of app.accounts()) {",
+      "  const aname = account.name();",
+      "  for (const folder of account.folders()) walk(folder, aname, '');",
+      "}",
+      "JSON.stringify(out);",
+  };
+  std::string expected;
+  for (const char* line : lines) expected += (expected.empty() ? "" : "\n") + std::string(line);
+  EXPECT_EQ(folderListingScript, expected);
   EXPECT_EQ(folderListingScript.size(), 529u);
-  EXPECT_NE(folderListingScript.back(), '\n');
-  EXPECT_EQ(ombel::testing::runPython(
-                "import hashlib, sys\nprint(hashlib.sha256(sys.stdin.buffer.read()).hexdigest(), end='')\n",
-                std::string(folderListingScript)),
-            "c35ed2d442a8877cf11a6c4684ffbdc2012aaccb7bf9d0046e73d33940c525ab");
 }
 
 std::string object(const std::string& members) { return "{" + members + "}"; }
@@ -139,6 +153,26 @@ TEST(ReadFolderListing, ThrowsTheJSONReadersErrorForOtherText) {
   };
   for (const std::string& output : outputs)
     EXPECT_THROW(readFolderListing(output), nlohmann::json::parse_error) << output;
+}
+
+TEST(ReadFolderListing, BadTextIsAReadersErrorAndHugeOrDeepValuesAreRead) {
+  const std::pair<const char*, std::string> badTexts[] = {
+      {"a cut UTF-8 sequence in a name", "[" + folderObject("Caf\xC3", "1") + "]"},
+      {"a byte that starts no UTF-8 sequence", "[\xFF]"},
+      {"a stray continuation byte after a folder", "[" + folderObject("N", "1") + ",\x80]"},
+      {"brackets that never close", std::string(100000, '[')},
+  };
+  for (const auto& [name, output] : badTexts)
+    EXPECT_THROW(readFolderListing(output), nlohmann::json::parse_error) << name;
+
+  const std::string huge(8 << 20, 'n');
+  EXPECT_EQ(readFolderListing("[" + folderObject(huge, "1") + "]"),
+            (std::vector<NotesFolder>{{"Home", huge, "x", 1}}));
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  EXPECT_EQ(readFolderListing(
+                "[" + object(R"("account":"A","folder":"F","id":"x","count":2,"extra":)" + deep) + "]"),
+            (std::vector<NotesFolder>{{"A", "F", "x", 2}}));
+  EXPECT_THROW(readFolderListing(deep), NotesError);
 }
 
 TEST(NotesFolder, LeafIsTheLastSlashSeparatedComponent) {

@@ -150,7 +150,7 @@ def tree(tokens):
   return members
 def dumps(value):
   return [json.dumps(value, ensure_ascii=False), json.dumps(value, ensure_ascii=False, indent=2),
-          json.dumps(value, ensure_ascii=False, indent=0)]
+          json.dumps(value, ensure_ascii=False, indent=0), json.dumps(value, ensure_ascii=False, indent=-3)]
 )";
 
 TEST(PyJSONAgainstPython, RandomTreesAreWrittenAsJSONDumps) {
@@ -165,9 +165,11 @@ TEST(PyJSONAgainstPython, RandomTreesAreWrittenAsJSONDumps) {
   }
   const auto expected = testing::pythonResults("dumps(tree(iter(f[0].split())))", inputs, treeReader);
   for (std::size_t i = 0; i < trees.size(); ++i) {
-    std::string indentZero;
+    std::string indentZero, indentNegative;
     trees[i].write(indentZero, 0, 0);
-    EXPECT_EQ(testing::hexList({trees[i].compact(), trees[i].indented(), indentZero}), expected[i])
+    trees[i].write(indentNegative, -3, 0);
+    EXPECT_EQ(testing::hexList({trees[i].compact(), trees[i].indented(), indentZero, indentNegative}),
+              expected[i])
         << "tree: " << inputs[i][0] << "\ncompact: " << trees[i].compact();
   }
 }

@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BodyFetching.h"
 #include "FolderListing.h"
 #include "NoteListing.h"
 #include "TemporaryFolder.h"
@@ -715,7 +716,8 @@ TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
                                    "iCloud:Recently Deleted Items", "On My Mac:Notes"}));
 }
 
-// The exporter builds its scripts apart from the host's templates; each side checks the other.
+// The exporter builds its scripts apart from the host's templates; each side checks the other, with
+// the spliced values quoted as the exporter quotes them.
 TEST_F(StandInHostTest, ExportersOwnScriptsAreAnswered) {
   HostRun listing = javaScript(std::string(ombel::folderListingScript));
   EXPECT_EQ(listing.status, 0) << listing.err;
@@ -724,12 +726,24 @@ TEST_F(StandInHostTest, ExportersOwnScriptsAreAnswered) {
   for (const std::string& value : values) {
     json library = testLibrary();
     library["accounts"][0]["folders"][0]["id"] = value;
+    library["accounts"][0]["folders"][0]["notes"][2]["id"] = "note " + value;
     useLibrary(library);
     std::filesystem::path path = file("dump \"" + value + "\".notes");
     HostRun notes = apple(ombel::noteListingScript(value, path));
     EXPECT_EQ(notes.out, "3\n") << value << ": " << notes.err;
     EXPECT_THAT(readFile(path), StartsWith(noteID(1) + US + "One" + US)) << value;
     EXPECT_EQ(callLogLines().back(), "notes " + value);
+
+    HostRun range = apple(ombel::bodiesRangeScript(value, 2, 3, path));
+    EXPECT_EQ(range.out, "2\n") << value << ": " << range.err;
+    EXPECT_EQ(readFile(path),
+              noteID(2) + US + "<div>secret</div>" + RS + "note " + value + US + "<div>3</div>\n\n" + RS)
+        << value;
+    EXPECT_EQ(callLogLines().back(), "bodies " + value + " 2 3");
+
+    HostRun body = apple(ombel::bodyByIDScript("note " + value));
+    EXPECT_EQ(body.out, "<div>3</div>\n\n\n") << value << ": " << body.err;
+    EXPECT_EQ(callLogLines().back(), "body note " + value);
   }
 }
 
