@@ -10,7 +10,9 @@ debian_packages=(
   python3 xvfb xauth
 )
 
-homebrew_formulae=(cmake ninja pkg-config icu4c pcre2 sqlite libzip openssl uuid nlohmann-json cli11 qt googletest google-benchmark python)
+# libuuid comes with util-linux.
+homebrew_formulae=(cmake ninja pkg-config clang-format icu4c pcre2 sqlite libzip openssl util-linux nlohmann-json cli11 qt
+  googletest google-benchmark python)
 
 case "$(uname -s)" in
   Darwin)
