@@ -90,8 +90,9 @@ bool BundleWriter::keep(const NotesFolder& folder, const NoteMeta& note, std::st
   const bool pinned = isPinned(note.id, pins_.pins);
   if (pinned) ++pinned_;
   // The compact text stands in for the note object: it sorts the same and takes far less memory.
-  lines_.push_back({note.created.value_or(""), note.id,
-                    noteJSON(note, folder, std::move(converted.text), converted.names, pinned).compact()});
+  std::string json = noteJSON(note, folder, std::move(converted.text), converted.names, pinned).compact();
+  json.shrink_to_fit();  // appending leaves up to twice the text's size reserved, for every line held
+  lines_.push_back({note.created.value_or(""), note.id, std::move(json)});
   return maxNotes_ && notes() >= *maxNotes_;
 }
 
