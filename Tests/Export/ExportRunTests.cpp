@@ -221,17 +221,24 @@ TEST_F(ExportRunTest, ExportsWithoutPinsWhenNotesDatabaseIsMissing) {
               HasSubstr("\"read\": false,\n    \"pinned\": 0,"));
 }
 
-TEST_F(ExportRunTest, RejectsAChunkOrNoteLimitBelowOneBeforeRunningAnyScript) {
+TEST_F(ExportRunTest, RejectsAChunkOrNoteLimitBelowOneOrAnUnknownZoneBeforeRunningAnyScript) {
   useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
   const struct {
     std::int64_t chunk;
     std::optional<std::int64_t> maxNotes;
-  } cases[] = {{0, std::nullopt}, {-5, std::nullopt}, {100, 0}, {100, -1}};
+    std::string zone;
+  } cases[] = {{0, std::nullopt, "Europe/Berlin"},
+               {-5, std::nullopt, "Europe/Berlin"},
+               {100, 0, "Europe/Berlin"},
+               {100, -1, "Europe/Berlin"},
+               {100, std::nullopt, "Europe/Berlinn"}};
   for (const auto& c : cases) {
-    ExportOptions options = berlin();
+    ExportOptions options;
     options.chunk = c.chunk;
     options.maxNotes = c.maxNotes;
-    EXPECT_THROW(run(options), std::invalid_argument) << c.chunk << " " << c.maxNotes.value_or(0);
+    options.zone = c.zone;
+    EXPECT_THROW(run(options), std::invalid_argument)
+        << c.chunk << " " << c.maxNotes.value_or(0) << " " << c.zone;
   }
   EXPECT_THAT(calls(), IsEmpty());
   EXPECT_TRUE(std::filesystem::is_empty(work()));
