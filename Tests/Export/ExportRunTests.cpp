@@ -156,6 +156,13 @@ TEST_F(ExportRunTest, StopsTheWholeRunAtTheNoteLimit) {
   EXPECT_THAT(calls(), ElementsAre("folders", "notes " + folderID(1), "bodies " + folderID(1) + " 1 2"));
 }
 
+TEST_F(ExportRunTest, RunsWithoutALogOrAStepCallback) {
+  useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
+  const ExportSummary summary = exportNotes(berlin(), work(), {}, {});
+  EXPECT_EQ(summary.notes(), 2);
+  EXPECT_EQ(textLines(fileText(*summary.bundle() / "notes.jsonl")).size(), 2u);
+}
+
 TEST_F(ExportRunTest, DryRunCountsWithoutReadingBodiesOrPinsOrWritingFiles) {
   nlohmann::json notes = twoNotes(1);
   notes[0]["pinned"] = true;

@@ -130,7 +130,9 @@ ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::p
                           std::stop_token stop) {
   checkOptions(options);
   const ExportOptions copied = options;
-  return ExportRun(copied, workFolder, log, step, std::move(stop)).run();
+  // Like the log, an empty step callback drops what it would receive.
+  const std::function<void(const ExportStep&)> events = step ? step : [](const ExportStep&) {};
+  return ExportRun(copied, workFolder, log, events, std::move(stop)).run();
 }
 
 }  // namespace ombel
