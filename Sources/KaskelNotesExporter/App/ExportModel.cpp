@@ -1,6 +1,5 @@
 #include "ExportModel.h"
 
-#include <QLocale>
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QString>
@@ -9,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
-#include <variant>
 
 #include "Cancellation.h"
 #include "DeletedFolderNames.h"
@@ -29,11 +27,6 @@ constexpr const char* saveErrorText = "Couldn't save there. Choose another place
 constexpr const char* settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
 
 Platform* installedPlatform = nullptr;
-
-template <typename... Cases>
-struct Overloaded : Cases... {
-  using Cases::operator()...;
-};
 
 bool isCancellation(const std::exception_ptr& error) {
   try {
@@ -83,13 +76,6 @@ std::optional<std::filesystem::path> downloadsFolder() {
 }
 
 }  // namespace
-
-std::string wholeNumberText(std::int64_t n) {
-  QLocale locale;
-  // The C locale leaves out the group separator unless asked.
-  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return locale.toString(static_cast<qlonglong>(n)).toStdString();
-}
 
 ExportModel::ExportModel(Platform& platform, QObject* parent)
     : ExportModel(platform, deletedFolderNames(), workRoot(), parent) {}
@@ -193,8 +179,7 @@ void ExportModel::startExport() {
   assign(done_, 0);
   assign(total_, chosenCount());
   assign(line_, std::string("Asking Notes for your notes"));
-  base_ = 0;
-  lastTotal_ = 0;
+  progress_ = {};
 
   platform_.keepAwake.begin("Exporting notes from Notes");
   // Events are posted to the main thread in the order sent and never wait there; the result is
@@ -230,21 +215,9 @@ ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const s
 }
 
 void ExportModel::apply(const ExportStep& step) {
-  std::visit(Overloaded{
-                 [this](const Listing& listing) {
-                   assign(done_, base_ + lastTotal_);
-                   assign(line_, "Listing " + listing.folder);
-                   base_ += lastTotal_;
-                   lastTotal_ = 0;
-                 },
-                 [this](const Reading& reading) {
-                   assign(done_, base_ + reading.done);
-                   assign(line_, "Reading " + reading.folder + " \u00B7 " + wholeNumberText(reading.done) +
-                                     " of " + wholeNumberText(reading.of));
-                   lastTotal_ = reading.of;
-                 },
-             },
-             step);
+  progress_.apply(step);
+  assign(done_, progress_.done());
+  assign(line_, progress_.line());
 }
 
 void ExportModel::finishExport(std::optional<Packed> packed, std::exception_ptr error) {

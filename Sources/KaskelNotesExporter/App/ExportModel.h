@@ -22,15 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "ExportModelProgress.h"
 #include "ExportRecords.h"
 #include "NotesFolder.h"
 #include "Platform.h"
 
 namespace ombel {
-
-// `n` as a whole number in the user's locale, always with its digit grouping ("1,234" in English).
-// The progress line uses it, and so do the window's counted phrases.
-std::string wholeNumberText(std::int64_t n);
 
 class ExportModel : public QObject {
   Q_OBJECT
@@ -198,9 +195,8 @@ class ExportModel : public QObject {
   std::optional<std::filesystem::path> zip_;
   // Cancels the running export; present only while one runs.
   std::optional<std::stop_source> stop_;
-  // The progress of the folders before the current one, and the current folder's last `of`.
-  std::int64_t base_ = 0;
-  std::int64_t lastTotal_ = 0;
+  // Where done() and line() come from during an export.
+  ExportModelProgress progress_;
 
   // Last, so that they are joined before anything they post to is destroyed.
   std::jthread findTask_;
