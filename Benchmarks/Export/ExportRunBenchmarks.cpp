@@ -140,7 +140,7 @@ void exportOfALibrary(benchmark::State& state) {
       setenv("OMBEL_NOTES_LIBRARY", folderLibraries.at(listed->folder).c_str(), 1);
   };
 
-  double exporterCPU = 0, hostCPU = 0, peakGrowth = 0, linesBytes = 0, bundleBytes = 0, written = 0;
+  double exporterCPU = 0, hostCPU = 0, peak = 0, peakGrowth = 0, linesBytes = 0, bundleBytes = 0, written = 0;
   for (auto _ : state) {
     const std::filesystem::path work = createPrivateFolder(root, "work-");
     setenv("OMBEL_NOTES_LIBRARY", listing.c_str(), 1);
@@ -148,7 +148,8 @@ void exportOfALibrary(benchmark::State& state) {
     resetPeakMemory();
     const double residentBefore = memoryBytes("VmRSS");
     const ExportSummary summary = exportNotes(options, work, {}, step);
-    peakGrowth = memoryBytes("VmHWM") - residentBefore;
+    peak = memoryBytes("VmHWM");
+    peakGrowth = peak - residentBefore;
     exporterCPU = cpuSeconds(RUSAGE_SELF) - selfBefore;
     hostCPU = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     written = static_cast<double>(summary.notes());
@@ -162,6 +163,7 @@ void exportOfALibrary(benchmark::State& state) {
   state.counters["exporter_cpu_s"] = exporterCPU;
   state.counters["host_cpu_s"] = hostCPU;
   state.counters["exporter_us_per_note"] = exporterCPU / written * 1e6;
+  state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_growth_MB"] = peakGrowth / 1e6;
   state.counters["lines_MB"] = linesBytes / 1e6;
   state.counters["peak_per_lines"] = peakGrowth / linesBytes;
