@@ -232,10 +232,7 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
       return;
     case Tag::td:
     case Tag::th:
-      if (row_) {
-        cell_.emplace();
-        cell_->generation = ++generations_;
-      }
+      if (row_) cell_ = Pieces{.generation = ++generations_};
       return;
     default: return;
   }

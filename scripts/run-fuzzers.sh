@@ -1,0 +1,32 @@
+#!/bin/sh
+# Runs every libFuzzer target of a fuzz build for a bounded time, starting from the converter's
+# corpus of note bodies. Usage: scripts/run-fuzzers.sh BUILD_DIR
+#   FUZZ_SECONDS  time per target (60 unless set)
+#   FUZZ_JOBS     parallel jobs per target (1 unless set)
+# Inputs a target finds interesting are kept in BUILD_DIR/fuzz-corpus/<target>; a crash leaves its
+# input in BUILD_DIR/fuzz-artifacts/ and makes this script fail.
+set -eu
+
+build=${1:?usage: scripts/run-fuzzers.sh BUILD_DIR}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+seeds=$root/Tests/Converter/Corpus
+
+targets=$(find "$build/Fuzz" -maxdepth 1 -type f -name '*Fuzzer' -perm -u+x 2>/dev/null | sort)
+if [ -z "$targets" ]; then
+  echo "no fuzz targets in $build/Fuzz (configure with: cmake --preset fuzz)" >&2
+  exit 1
+fi
+
+mkdir -p "$build/fuzz-artifacts"
+for target in $targets; do
+  name=$(basename "$target")
+  corpus=$build/fuzz-corpus/$name
+  mkdir -p "$corpus"
+  echo "== $name for ${seconds}s"
+  "$target" "$corpus" "$seeds" -dict="$root/Fuzz/html.dict" -max_total_time="$seconds" \
+    -timeout=20 -rss_limit_mb=4096 -max_len=32768 -jobs="$jobs" -workers="$jobs" \
+    -artifact_prefix="$build/fuzz-artifacts/$name-" -print_final_stats=1
+done
+echo "== no crash, no sanitizer report"
