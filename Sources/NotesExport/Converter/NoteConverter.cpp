@@ -232,7 +232,10 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
       return;
     case Tag::td:
     case Tag::th:
-      if (row_) cell_ = Pieces{.generation = ++generations_};
+      if (row_) {
+        cell_ = Pieces();
+        cell_->generation = ++generations_;
+      }
       return;
     default: return;
   }
