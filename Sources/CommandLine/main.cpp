@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <optional>
 
 #include "ConvertCommand.h"
 #include "ExportCommand.h"
@@ -24,8 +25,6 @@ int usageFailure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ombel::Interruption interruption;
-
   CLI::App app("Exports the notes of Apple Notes to a bundle that the Ombel app imports.", program);
   app.set_version_flag("--version", std::string(program) + " " OMBEL_VERSION);
   app.require_subcommand(1, 1);
@@ -81,15 +80,20 @@ int main(int argc, char** argv) {
     return usageFailure(error.what());
   }
 
+  // The commands that drive Notes turn Ctrl-C into a clean stop; the others end at once, as any
+  // program does. No thread has started yet, so every later one inherits the blocked signals.
+  std::optional<ombel::Interruption> interruption;
+  if (folders->parsed() || exportCommand->parsed()) interruption.emplace();
+
   try {
-    if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption.token());
-    if (exportCommand->parsed()) return ombel::runExport(exportArguments, interruption.token());
+    if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption->token());
+    if (exportCommand->parsed()) return ombel::runExport(exportArguments, interruption->token());
     if (convert->parsed()) return ombel::runConvert(convertArguments);
     return ombel::runVerify(bundle);
   } catch (const ombel::UsageError& error) {
     return usageFailure(error.what());
   } catch (const std::exception& error) {
-    if (interruption.interrupted() || ombel::isCancellation(error)) {
+    if ((interruption && interruption->interrupted()) || ombel::isCancellation(error)) {
       std::cerr << program << ": interrupted\n";
       return 130;
     }

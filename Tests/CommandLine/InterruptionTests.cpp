@@ -1,6 +1,7 @@
 // Ctrl-C while Notes is working: ombel-export ends the scripting host, removes every temporary and
 // work folder, and exits with status 130.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -78,6 +79,39 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
         << moment.name;
     EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty()) << moment.name;
   }
+}
+
+// Waits, at most a minute, until the exporter started in `sandbox` sleeps, waiting for something.
+bool exporterIsWaiting(const ExporterSandbox& sandbox) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    for (const std::string& pid :
+         processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string())) {
+      std::error_code gone;
+      const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + pid + "/exe", gone);
+      const std::string stat = readFile("/proc/" + pid + "/stat");
+      const std::size_t state = stat.rfind(") ");
+      if (!gone && program == exporterPath() && state != std::string::npos && stat[state + 2] == 'S')
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(Interruption, CtrlCEndsAConversionThatWaitsForItsInput) {
+  const ExporterSandbox sandbox;
+  const std::filesystem::path pipe = sandbox.file("input");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Opened for reading and writing, the pipe never ends, as a terminal nobody types into.
+  Subprocess converter("/bin/sh",
+                       {"-c", "exec \"$0\" convert <>\"$1\"", exporterPath().string(), pipe.string()},
+                       sandbox.environment());
+  ASSERT_TRUE(exporterIsWaiting(sandbox));
+  converter.signal(SIGINT);
+  const Finished finished = converter.wait();
+  EXPECT_EQ(finished.status, -1) << "ended by the signal, as programs without cleanup to do are";
+  EXPECT_THAT(finished.out, IsEmpty());
 }
 
 }  // namespace
