@@ -141,6 +141,7 @@ class ExportModelTest : public StandInExportTest {
   }
 
   ExportModel& model() { return *model_; }
+  void destroyModel() { model_.reset(); }
   StandInPlatform& stand() { return stand_; }
   const fs::path& destinations() const { return destinations_.path(); }
 
@@ -310,6 +311,15 @@ TEST_F(ExportModelTest, CancelReturnsToTheChoiceWithTheTicksKept) {
 
   model().save();  // no ZIP waits
   EXPECT_THAT(stand().requests, IsEmpty());
+}
+
+TEST_F(ExportModelTest, DestroyingTheModelStopsItsRunAndEndsTheActivity) {
+  listFolders();
+  useLibrary(sampleLibrary({{"delaySeconds", 30}}));
+  model().startExport();
+  destroyModel();  // returns once the run has ended; the fixture finds no temporary folder left
+  EXPECT_FALSE(stand().awake);
+  EXPECT_THAT(zipsIn(ExportModel::workRoot()), IsEmpty());
 }
 
 TEST_F(ExportModelTest, CancelOutsideAnExportDoesNothing) {
