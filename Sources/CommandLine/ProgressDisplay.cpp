@@ -12,6 +12,8 @@ namespace ombel {
 namespace {
 
 constexpr std::size_t barWidth = 24;
+// Below this many columns for the folder, the bar makes way.
+constexpr std::size_t minimumFolderRoom = 16;
 
 std::size_t terminalColumns(std::FILE* out) {
   winsize size{};
@@ -35,6 +37,14 @@ std::string elided(const std::string& text, std::size_t room) {
   return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
 }
 
+// The longest start of `text` that has at most `room` scalars.
+std::string fitted(const std::string& text, std::size_t room) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; end < text.size() && taken < room; ++taken)
+    end += decodeScalar(text, end).length;
+  return text.substr(0, end);
+}
+
 std::string bar(std::int64_t done, std::int64_t of) {
   const std::size_t filled =
       of > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(done, of) * barWidth / of) : 0;
@@ -48,7 +58,7 @@ ProgressDisplay::ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(f
 void ProgressDisplay::show(const ExportStep& step) {
   if (const auto* listing = std::get_if<Listing>(&step)) {
     if (terminal_)
-      draw("Listing " + elided(listing->folder, terminalColumns(out_) - 12) + "\u2026");
+      draw("Listing " + elided(listing->folder, terminalColumns(out_) - 10) + "\u2026");
     else
       std::fprintf(out_, "listing %s\n", listing->folder.c_str());
     return;
@@ -56,10 +66,13 @@ void ProgressDisplay::show(const ExportStep& step) {
   const auto& reading = std::get<Reading>(step);
   const std::string count = std::to_string(reading.done) + " of " + std::to_string(reading.of) + " notes";
   if (terminal_) {
-    const std::size_t fixed = 8 + 2 + barWidth + 2 + 2 + count.size() + 1;
+    // "Reading " + folder + the rest + one free column; the bar goes first when room is short.
     const std::size_t columns = terminalColumns(out_);
-    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + "  " +
-         bar(reading.done, reading.of) + "  " + count);
+    const std::string counted = "  " + count;
+    const std::string barred = "  " + bar(reading.done, reading.of) + counted;
+    const std::string& rest = columns >= 8 + minimumFolderRoom + barred.size() + 1 ? barred : counted;
+    const std::size_t fixed = 8 + rest.size() + 1;
+    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + rest);
   } else {
     std::fprintf(out_, "reading %s: %s\n", reading.folder.c_str(), count.c_str());
   }
@@ -79,8 +92,9 @@ void ProgressDisplay::finish() {
 }
 
 void ProgressDisplay::draw(const std::string& text) {
-  current_ = text;
-  std::fprintf(out_, "\r\033[K%s", text.c_str());
+  // A line that wrapped could not be redrawn in place; the last column stays free for the cursor.
+  current_ = fitted(text, terminalColumns(out_) - 1);
+  std::fprintf(out_, "\r\033[K%s", current_.c_str());
   std::fflush(out_);
 }
 
