@@ -1,0 +1,16 @@
+// The application's answers at its end: closing the last window quits, and quitting deletes the
+// export work folders with any ZIP not saved.
+#pragma once
+
+#include <QObject>
+
+class QGuiApplication;
+
+namespace ombel {
+
+class AppDelegate : public QObject {
+ public:
+  explicit AppDelegate(QGuiApplication& application);
+};
+
+}  // namespace ombel

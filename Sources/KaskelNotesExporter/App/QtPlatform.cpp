@@ -1,0 +1,52 @@
+#include "QtPlatform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QProcess>
+#include <QUrl>
+
+namespace ombel {
+
+namespace {
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+// "ZIP archives (*.zip)" for the extensions {"zip"}.
+QString nameFilter(const std::vector<std::string>& extensions) {
+  QStringList patterns;
+  for (const std::string& extension : extensions) patterns << "*." + qText(extension);
+  return "ZIP archives (" + patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRequest& request) {
+  QFileDialog panel(QApplication::activeWindow());
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setFileMode(QFileDialog::AnyFile);
+  panel.setWindowModality(Qt::ApplicationModal);
+  panel.setNameFilter(nameFilter(request.extensions));
+  if (!request.extensions.empty()) panel.setDefaultSuffix(qText(request.extensions.front()));
+  panel.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+  if (request.startFolder) panel.setDirectory(QString::fromStdString(request.startFolder->string()));
+  panel.selectFile(qText(request.suggestedName));
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(panel.selectedFiles().front().toStdString());
+}
+
+void QtLinkOpener::openLink(const std::string& url) { QDesktopServices::openUrl(QUrl(qText(url))); }
+
+void QtFinderReveal::reveal(const std::filesystem::path& file) {
+  const QString path = QString::fromStdString(file.string());
+#ifdef Q_OS_MACOS
+  // Finder opens a window on the folder with the file selected.
+  QProcess::startDetached("/usr/bin/open", {"-R", path});
+#else
+  // Desktops have no common way to select a file, so the folder that holds it is opened.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+#endif
+}
+
+}  // namespace ombel

@@ -1,0 +1,24 @@
+// The real forms of the model's platform services, on Qt: the file dialog as the save panel, the
+// desktop's URL handler for System Settings links, and the file manager for showing a saved file.
+#pragma once
+
+#include "Platform.h"
+
+namespace ombel {
+
+class QtSavePanel : public SavePanel {
+ public:
+  std::optional<std::filesystem::path> chooseDestination(const SaveRequest& request) override;
+};
+
+class QtLinkOpener : public LinkOpener {
+ public:
+  void openLink(const std::string& url) override;
+};
+
+class QtFinderReveal : public FinderReveal {
+ public:
+  void reveal(const std::filesystem::path& file) override;
+};
+
+}  // namespace ombel

@@ -1,0 +1,15 @@
+// The window application: Ombel Notes Exporter's wizard on Qt Widgets.
+#include <QApplication>
+#include <QIcon>
+
+#include "KaskelNotesExporterApp.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Ombel Notes Exporter");
+  QApplication::setApplicationDisplayName("Ombel Notes Exporter");
+  QApplication::setOrganizationDomain("ombel.app");
+  QApplication::setWindowIcon(QIcon(":/AppIcon.png"));
+  ombel::KaskelNotesExporterApp app(application);
+  return application.exec();
+}

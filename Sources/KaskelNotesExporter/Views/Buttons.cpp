@@ -1,0 +1,60 @@
+#include "Buttons.h"
+
+#include "Look.h"
+
+namespace ombel {
+
+namespace {
+
+QPushButton* makeButton(const QString& title, const QString& name) {
+  auto* button = new QPushButton(title);
+  button->setObjectName(name);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return button;
+}
+
+}  // namespace
+
+QPushButton* makeProminentButton(const QString& title, const QString& name, Size size) {
+  QPushButton* button = makeButton(title, name);
+  button->setDefault(true);
+  const bool large = size == Size::large;
+  button->setStyleSheet(QStringLiteral("QPushButton { background-color: palette(highlight);"
+                                       " color: palette(highlighted-text); border: none;"
+                                       " border-radius: %1px; padding: %2px %3px; }"
+                                       "QPushButton:hover { background-color: %4; }"
+                                       "QPushButton:pressed { background-color: %5; }"
+                                       "QPushButton:disabled { background-color: %6; color: %7; }")
+                            .arg(large ? 7 : 5)
+                            .arg(large ? 7 : 4)
+                            .arg(large ? 18 : 12)
+                            .arg(button->palette().color(QPalette::Highlight).lighter(110).name(),
+                                 button->palette().color(QPalette::Highlight).darker(115).name(),
+                                 quaternaryColour(*button).darker(110).name(),
+                                 secondaryColour(*button).name()));
+  if (large) {
+    QFont font = roleFont(FontRole::body);
+    font.setPointSizeF(font.pointSizeF() * 15 / 13);
+    button->setFont(font);
+  }
+  return button;
+}
+
+QPushButton* makeStandardButton(const QString& title, const QString& name) {
+  QPushButton* button = makeButton(title, name);
+  // Fusion draws long titles right up to the border; a little room on each side.
+  button->setMinimumWidth(button->sizeHint().width() + 16);
+  return button;
+}
+
+QPushButton* makeLinkButton(const QString& title, const QString& name) {
+  QPushButton* button = makeButton(title, name);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      "QPushButton { border: none; padding: 0; color: palette(highlight); text-align: left; }"
+      "QPushButton:hover { text-decoration: underline; }");
+  return button;
+}
+
+}  // namespace ombel

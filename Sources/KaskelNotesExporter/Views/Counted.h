@@ -1,0 +1,20 @@
+// Counts as the user reads them: "1 note", "1,234 notes", in the user's locale.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace ombel {
+
+// n as a whole number in the user's locale, always with its digit grouping (Qt's C locale, which a
+// LANG=C process gets, leaves grouping out unless asked).
+QString wholeNumber(std::int64_t n);
+
+// n, a space, and the singular noun for exactly 1, else the plural ("0 notes").
+QString counted(std::int64_t n, QStringView singular, QStringView plural);
+
+QString countedNotes(std::int64_t n);
+QString countedPictures(std::int64_t n);
+
+}  // namespace ombel

@@ -1,0 +1,41 @@
+#include "FolderRow.h"
+
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include "Column.h"
+#include "Counted.h"
+#include "Labels.h"
+#include "Text.h"
+
+namespace ombel {
+
+FolderRow::FolderRow(const NotesFolder& folder, std::function<void(bool)> tick) {
+  setObjectName("folderRow:" + qText(folder.id));
+  box_ = new QCheckBox;
+  box_->setObjectName("folder:" + qText(folder.id));
+  connect(box_, &QCheckBox::toggled, this, std::move(tick));
+
+  auto* label = new QWidget;
+  QVBoxLayout* lines = makeColumn(label, 2);
+  lines->addWidget(makeLabel(qText(folder.folder), "folderPath", FontRole::body));
+  lines->addWidget(makeLabel(qText(folder.account) + QStringLiteral(" \u00B7 ") + countedNotes(folder.count),
+                             "folderDetail", FontRole::caption, Tone::secondary));
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  row->addWidget(box_, 0, Qt::AlignTop);
+  row->addWidget(label, 1);
+}
+
+void FolderRow::setTicked(bool ticked) {
+  const QSignalBlocker quiet(box_);
+  box_->setChecked(ticked);
+}
+
+void FolderRow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) box_->toggle();
+}
+
+}  // namespace ombel
