@@ -22,6 +22,13 @@ int usageFailure(const std::string& message) {
   return 2;
 }
 
+// Output that never reached its reader (a full disk, a closed pipe) is no success.
+int delivered(int status) {
+  if (status != 0 || std::cout.flush()) return status;
+  std::cerr << program << ": cannot write to standard output\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +73,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return delivered(app.exit(help));
   } catch (const CLI::CallForAllHelp& help) {
-    return app.exit(help);
+    return delivered(app.exit(help));
   } catch (const CLI::Success& success) {
-    return app.exit(success);
+    return delivered(app.exit(success));
   } catch (const CLI::RequiredError& error) {
     // CLI11 asks for the missing command before it looks at unknown arguments; name those first.
     const std::vector<std::string> unknown = app.remaining(true);
@@ -85,19 +92,21 @@ int main(int argc, char** argv) {
   std::optional<ombel::Interruption> interruption;
   if (folders->parsed() || exportCommand->parsed()) interruption.emplace();
 
-  try {
-    if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption->token());
-    if (exportCommand->parsed()) return ombel::runExport(exportArguments, interruption->token());
-    if (convert->parsed()) return ombel::runConvert(convertArguments);
-    return ombel::runVerify(bundle);
-  } catch (const ombel::UsageError& error) {
-    return usageFailure(error.what());
-  } catch (const std::exception& error) {
-    if ((interruption && interruption->interrupted()) || ombel::isCancellation(error)) {
-      std::cerr << program << ": interrupted\n";
-      return 130;
+  return delivered([&] {
+    try {
+      if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption->token());
+      if (exportCommand->parsed()) return ombel::runExport(exportArguments, interruption->token());
+      if (convert->parsed()) return ombel::runConvert(convertArguments);
+      return ombel::runVerify(bundle);
+    } catch (const ombel::UsageError& error) {
+      return usageFailure(error.what());
+    } catch (const std::exception& error) {
+      if ((interruption && interruption->interrupted()) || ombel::isCancellation(error)) {
+        std::cerr << program << ": interrupted\n";
+        return 130;
+      }
+      std::cerr << program << ": " << ombel::failureMessage(error) << '\n';
+      return 1;
     }
-    std::cerr << program << ": " << ombel::failureMessage(error) << '\n';
-    return 1;
-  }
+  }());
 }

@@ -78,5 +78,18 @@ TEST(CommandLineUsage, BadUsageExitsWithTwoNamingTheFaultAndExportsNothing) {
   }
 }
 
+TEST(CommandLineUsage, OutputThatCannotBeWrittenIsAFailure) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--help"}, {"folders"}, {"folders", "--json"}, {"convert"}};
+  const ExporterSandbox sandbox;
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> arguments = {"-c", "exec \"$0\" \"$@\" >/dev/full", exporterPath().string()};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const Finished finished = run("/bin/sh", arguments, sandbox.environment(), "<div>Milk</div>");
+    EXPECT_EQ(finished.status, 1) << command.back();
+    EXPECT_EQ(finished.err, "ombel-export: cannot write to standard output\n") << command.back();
+  }
+}
+
 }  // namespace
 }  // namespace ombel::testing
