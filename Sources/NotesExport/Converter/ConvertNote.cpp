@@ -73,11 +73,13 @@ const Pattern& markPattern() {
 // The first line of the body that holds something once stripped of white space and heading marks,
 // so stripped; the empty text when there is none.
 std::string_view firstLine(std::string_view body) {
-  for (const std::string_view line : pySplit(body, U'\n')) {
-    const std::string_view stripped = pyStrip(pyLStrip(pyStrip(line), "#"));
+  for (std::size_t start = 0;;) {
+    const std::size_t end = body.find('\n', start);
+    const std::string_view stripped = pyStrip(pyLStrip(pyStrip(body.substr(start, end - start)), "#"));
     if (!stripped.empty()) return stripped;
+    if (end == std::string_view::npos) return {};
+    start = end + 1;
   }
-  return {};
 }
 
 // Whether the note's name only repeats the first line: cut short with an ellipsis, or equal to it

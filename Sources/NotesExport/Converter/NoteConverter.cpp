@@ -154,6 +154,31 @@ bool holdsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
+// pyReplacing of U+000A by a space, appending: a line feed is one byte that no other scalar's
+// UTF-8 holds, so bytes can be replaced in place.
+void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
+  const std::size_t from = text.size();
+  text += piece;
+  std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n', ' ');
+}
+
+// pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8
+// lead byte never stands inside another scalar.
+void replaceNoBreakSpaces(std::string& text) {
+  constexpr std::string_view noBreakSpace = "\u00A0";
+  std::size_t to = text.find(noBreakSpace);
+  if (to == std::string::npos) return;
+  for (std::size_t from = to; from < text.size();) {
+    if (text.compare(from, noBreakSpace.size(), noBreakSpace) == 0) {
+      text[to++] = ' ';
+      from += noBreakSpace.size();
+    } else {
+      text[to++] = text[from++];
+    }
+  }
+  text.resize(to);
+}
+
 std::string joinedCells(const std::vector<std::string>& cells) {
   std::string line;
   for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -296,7 +321,7 @@ void NoteConverter::text(std::string piece) {
   else if (pre_ > 0)
     buf_.text += piece;
   else
-    buf_.text += pyReplacing(std::move(piece), U'\n', " ");
+    appendReplacingLineFeeds(buf_.text, piece);
 }
 
 std::string NoteConverter::result() {
@@ -306,7 +331,8 @@ std::string NoteConverter::result() {
 }
 
 void NoteConverter::flush() {
-  std::string joined = pyReplacing(std::move(buf_.text), U'\u00A0', " ");
+  std::string joined = std::move(buf_.text);
+  replaceNoBreakSpaces(joined);
   const std::string_view t = pyRStrip(joined);
   const PendingPrefix prefix = std::exchange(pendingPrefix_, {});
   std::string_view body = t;

@@ -1,5 +1,6 @@
 #include "HTMLTokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -17,7 +18,15 @@ constexpr std::size_t none = std::string::npos;
 
 bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool isASCIIAlphanumeric(char c) { return isASCIILetter(c) || (c >= '0' && c <= '9'); }
+
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+std::string asciiLowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = asciiLower(c);
+  return lower;
+}
 
 bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
@@ -45,7 +54,10 @@ std::size_t searchedIndex(TokenizerPattern pattern) {
 
 }  // namespace
 
-HTMLTokenizer::HTMLTokenizer(std::string html) : input_(decodeUTF8(std::move(html))) {}
+HTMLTokenizer::HTMLTokenizer(std::string html) : input_(decodeUTF8(std::move(html))) {
+  // Note bodies hold a token per 15 bytes or so; a guess saves most of the vector's growth.
+  tokens_.reserve(input_.size() / 8 + 1);
+}
 
 HTMLTokenizer::~HTMLTokenizer() = default;
 
@@ -109,6 +121,7 @@ void HTMLTokenizer::goahead(bool end) {
 }
 
 std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
+  if (const std::ptrdiff_t endpos = parsePlainStartTag(i); endpos > 0) return endpos;
   const std::ptrdiff_t endpos = checkForWholeStartTag(i);
   if (endpos < 0) return endpos;
   const auto end = static_cast<std::size_t>(endpos);
@@ -134,13 +147,29 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
     emitText(i, end, false);
     return endpos;
   }
-  if (rest == "/>") {
+  emitStartTag(std::move(tag), std::move(attributes), rest == "/>");
+  return endpos;
+}
+
+// "<" and a name of ASCII letters and digits closed at once by ">" or "/>", the most common start
+// tags by far. The patterns would find the same: the name is all of tagfind's match, no attribute
+// can follow a letter or digit, and what remains is ">" or "/>".
+std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
+  std::size_t nameEnd = i + 1;
+  while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
+  const bool selfClosing = starts("/>", nameEnd);
+  if (!selfClosing && !starts(">", nameEnd)) return -1;
+  emitStartTag(asciiLowered(std::string_view(input_).substr(i + 1, nameEnd - i - 1)), {}, selfClosing);
+  return static_cast<std::ptrdiff_t>(nameEnd + (selfClosing ? 2 : 1));
+}
+
+void HTMLTokenizer::emitStartTag(std::string tag, std::vector<HTMLAttribute> attributes, bool selfClosing) {
+  if (selfClosing) {
     tokens_.push_back({HTMLToken::Kind::startEnd, std::move(tag), std::move(attributes)});
   } else {
     if (tag == "script" || tag == "style") rawTextTag_ = tag;
     tokens_.push_back({HTMLToken::Kind::start, std::move(tag), std::move(attributes)});
   }
-  return endpos;
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
@@ -157,6 +186,15 @@ std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
 }
 
 std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
+  // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
+  std::size_t nameEnd = i + 2;
+  while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
+  if (nameEnd > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", nameEnd)) {
+    tokens_.push_back(
+        {HTMLToken::Kind::end, asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2)), {}});
+    rawTextTag_.reset();
+    return static_cast<std::ptrdiff_t>(nameEnd + 1);
+  }
   const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
   if (gtpos < 0) return -1;
   if (matchAt(TokenizerPattern::endtagfind, i)) {
@@ -189,8 +227,7 @@ std::ptrdiff_t HTMLTokenizer::parseMarkedSection(std::size_t i) {
   if (i + 3 == input_.size()) return -1;
   if (!matchAt(TokenizerPattern::declname, i + 3)) return pastGreaterThan(i + 2);
   if (matcher_.end() == input_.size()) return -1;
-  std::string keyword(pyStrip(*matcher_.group(0)));
-  for (char& c : keyword) c = asciiLower(c);
+  const std::string keyword = asciiLowered(pyStrip(*matcher_.group(0)));
   if (keyword == "temp" || keyword == "cdata" || keyword == "ignore" || keyword == "include" ||
       keyword == "rcdata")
     return search(TokenizerPattern::markedSectionClose, i + 3);

@@ -38,6 +38,7 @@ class HTMLTokenizer {
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
   std::ptrdiff_t parseStartTag(std::size_t i);
   std::ptrdiff_t checkForWholeStartTag(std::size_t i);
+  std::ptrdiff_t parsePlainStartTag(std::size_t i);
   std::ptrdiff_t parseEndTag(std::size_t i);
   std::ptrdiff_t parseDeclaration(std::size_t i);
   std::ptrdiff_t parseMarkedSection(std::size_t i);
@@ -47,6 +48,7 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
+  void emitStartTag(std::string tag, std::vector<HTMLAttribute> attributes, bool selfClosing);
 
   std::string input_;
   std::optional<std::string> rawTextTag_;

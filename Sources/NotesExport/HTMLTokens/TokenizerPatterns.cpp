@@ -55,20 +55,24 @@ std::uint32_t compileOptions(TokenizerPattern pattern) {
   }
 }
 
-pcre2_code* compile(TokenizerPattern pattern) {
+struct CompiledPattern {
+  pcre2_code* code;
+  bool jitted;  // false where PCRE2 has no JIT for this machine; the interpreter runs it then
+};
+
+CompiledPattern compile(TokenizerPattern pattern) {
   const std::string source = patternSource(pattern);
   int error = 0;
   PCRE2_SIZE offset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
                                    compileOptions(pattern), &error, &offset, nullptr);
   if (!code) throw std::logic_error("tokenizer pattern does not compile: " + source);
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter runs it
-  return code;
+  return {code, pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0};
 }
 
-const std::array<pcre2_code*, patternCount>& patterns() {
+const std::array<CompiledPattern, patternCount>& patterns() {
   static const auto compiled = [] {
-    std::array<pcre2_code*, patternCount> codes;
+    std::array<CompiledPattern, patternCount> codes;
     for (std::size_t index = 0; index < patternCount; ++index)
       codes[index] = compile(static_cast<TokenizerPattern>(index));
     return codes;
@@ -115,13 +119,17 @@ PatternMatcher::~PatternMatcher() { pcre2_match_data_free(data_); }
 
 bool PatternMatcher::match(TokenizerPattern pattern, std::string_view subject, std::size_t from) {
   subject_ = subject;
-  const auto run = [&](std::uint32_t options) {
-    return pcre2_match(patterns()[static_cast<std::size_t>(pattern)],
-                       reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                       PCRE2_NO_UTF_CHECK | options, data_, const_cast<pcre2_match_context*>(matchContext()));
-  };
-  int result = run(0);
-  if (result == PCRE2_ERROR_JIT_STACKLIMIT) result = run(PCRE2_NO_JIT);
+  const CompiledPattern& compiled = patterns()[static_cast<std::size_t>(pattern)];
+  const auto subjectStart = reinterpret_cast<PCRE2_SPTR>(subject.data());
+  const auto context = const_cast<pcre2_match_context*>(matchContext());
+  // pcre2_jit_match skips pcre2_match's checks of its arguments, which cost more than the match
+  // itself for the short runs the tokenizer asks for.
+  int result = compiled.jitted
+                   ? pcre2_jit_match(compiled.code, subjectStart, subject.size(), from, 0, data_, context)
+                   : PCRE2_ERROR_JIT_STACKLIMIT;
+  if (result == PCRE2_ERROR_JIT_STACKLIMIT)
+    result = pcre2_match(compiled.code, subjectStart, subject.size(), from, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
+                         data_, context);
   if (result == PCRE2_ERROR_NOMATCH) return false;
   if (result < 0) throw std::runtime_error("tokenizer pattern failed: " + errorMessage(result));
   return true;

@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../HTMLTokens/NoteCorpus.h"
+#include "AttachmentSink.h"
+#include "ConvertNote.h"
+
+namespace ombel {
+namespace {
+
+// Discards the pictures, so that only the conversion is measured.
+class DiscardingSink : public AttachmentSink {
+ public:
+  void keep(const std::string&, std::string_view data) override { benchmark::DoNotOptimize(data.data()); }
+};
+
+void convertAll(benchmark::State& state, const std::vector<std::string>& bodies) {
+  const std::size_t bytes =
+      std::accumulate(bodies.begin(), bodies.end(), std::size_t{0},
+                      [](std::size_t sum, const std::string& body) { return sum + body.size(); });
+  DiscardingSink sink;
+  for (auto _ : state)
+    for (const std::string& body : bodies) benchmark::DoNotOptimize(convertNote(body, "Note", sink));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["notes"] = benchmark::Counter(static_cast<double>(state.iterations() * bodies.size()),
+                                               benchmark::Counter::kIsRate);
+}
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+std::string base64(const std::string& bytes) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+    const auto group = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16 |
+                       static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out += alphabet[(group >> shift) & 63];
+  }
+  return out;
+}
+
+// About 5 MB: five pictures of random bytes (each a different file) between lines of text.
+std::string pictureHeavyBody() {
+  std::mt19937 random(3);
+  std::string body;
+  for (int picture = 0; picture < 5; ++picture) {
+    std::string bytes(750'000, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    body += "<div>Photo " + std::to_string(picture) +
+            " of the trip &amp; more</div>\n<div><img src=\"data:image/jpeg;base64," + base64(bytes) +
+            "\" style=\"max-width: 100%;\"><br></div>\n";
+  }
+  return body;
+}
+
+std::vector<std::string> handCorpus() {
+  std::vector<std::string> bodies;
+  for (const auto& entry : std::filesystem::directory_iterator(OMBEL_SOURCE_DIR "/Tests/Converter/Corpus"))
+    if (entry.path().extension() == ".html") {
+      std::ifstream file(entry.path(), std::ios::binary);
+      bodies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+  return bodies;
+}
+
+void BM_ConvertNoteCorpus(benchmark::State& state) { convertAll(state, benchmarks::noteCorpus(2000)); }
+BENCHMARK(BM_ConvertNoteCorpus);
+
+void BM_ConvertHandWrittenCorpus(benchmark::State& state) { convertAll(state, handCorpus()); }
+BENCHMARK(BM_ConvertHandWrittenCorpus);
+
+// The per-call cost: a note of a few hundred bytes.
+void BM_ConvertSmallNote(benchmark::State& state) {
+  convertAll(state, {"<div><b>Call</b> the dentist</div>\n<div><br></div>\n<div>Tuesday &amp; Thursday&nbsp;"
+                     "9\u201312</div>\n<ul class=\"checklist\"><li class=\"checked\">insurance card</li><li>"
+                     "questions</li></ul>\n"});
+}
+BENCHMARK(BM_ConvertSmallNote);
+
+void BM_ConvertPictureHeavyBody(benchmark::State& state) { convertAll(state, {pictureHeavyBody()}); }
+BENCHMARK(BM_ConvertPictureHeavyBody)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertOneTextRun(benchmark::State& state) {
+  convertAll(state, {"<div>" + std::string(5'000'000, 'x') + "</div>"});
+}
+BENCHMARK(BM_ConvertOneTextRun)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertManyTags(benchmark::State& state) {
+  convertAll(state, {repeated("<div><b>word</b> and text</div>", 3'000'000)});
+}
+BENCHMARK(BM_ConvertManyTags)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertDeepNesting(benchmark::State& state) {
+  convertAll(state,
+             {repeated("<blockquote><b>", 1'000'000) + "x" + repeated("</b></blockquote>", 1'000'000)});
+}
+BENCHMARK(BM_ConvertDeepNesting)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ombel
