@@ -52,8 +52,9 @@ void ExporterView::modelChanged() {
     stage_ = model_.stage();
     Screen* next = makeScreen(stage_);
     delete column_->replaceWidget(screen_, next);
-    // Later, since the change may come from a click on a button of the old screen.
-    screen_->hide();
+    // Out of the window at once, but deleted later: the change may come from a click on one of its
+    // buttons.
+    screen_->setParent(nullptr);
     screen_->deleteLater();
     screen_ = next;
     screen_->show();

@@ -1,0 +1,557 @@
+// The exporter's window driven through its real widgets, against the stand-in scripting host: every
+// screen of the road, the keys, the hints, saving, and both failure screens.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "Counted.h"
+#include "ElidedLabel.h"
+#include "ExportModel.h"
+#include "MainWindow.h"
+#include "ProgressLimits.h"
+
+using namespace ombel;
+using json = nlohmann::json;
+
+namespace {
+
+const std::string store = "8A0F5C9E-3B1D-4E2A-9C6B-1F2E3D4C5B6A";
+const QString settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
+// A picture small enough to spell out: the PNG signature.
+const std::string picture = R"(<div><img src="data:image/png;base64,iVBORw0KGgo="></div>)";
+
+json note(int number, const std::string& name, json extra = json::object()) {
+  json value = {{"id", "x-coredata://" + store + "/ICNote/p" + std::to_string(number)},
+                {"name", name},
+                {"body", "<div>" + name + "</div>"},
+                {"created", "2024-03-01T10:00:00"},
+                {"modified", "2024-03-02T10:00:00"}};
+  value.update(extra);
+  return value;
+}
+
+json folder(int number, const std::string& name, json notes, json folders = json::array()) {
+  return {{"name", name},
+          {"id", "x-coredata://" + store + "/ICFolder/p" + std::to_string(number)},
+          {"notes", std::move(notes)},
+          {"folders", std::move(folders)}};
+}
+
+QString folderID(int number) {
+  return QString::fromStdString("x-coredata://" + store + "/ICFolder/p") + QString::number(number);
+}
+
+// Where the stand-in save panel puts the ZIP, and what it was asked.
+class StandInSavePanel : public SavePanel {
+ public:
+  std::optional<std::filesystem::path> chooseDestination(const SaveRequest& request) override {
+    requests.push_back(request);
+    return destination;
+  }
+  std::optional<std::filesystem::path> destination;
+  std::vector<SaveRequest> requests;
+};
+
+class RecordingLinks : public LinkOpener {
+ public:
+  void openLink(const std::string& url) override { opened << QString::fromStdString(url); }
+  QStringList opened;
+};
+
+class RecordingFinder : public FinderReveal {
+ public:
+  void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
+  std::vector<std::filesystem::path> revealed;
+};
+
+class NoKeepAwake : public KeepAwake {
+ public:
+  void begin(const std::string&) override {}
+  void end() override {}
+};
+
+}  // namespace
+
+class ExporterWindowTests : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void countedPhrasesUseTheSingularOnlyForOneAndGroupDigits_data();
+  void countedPhrasesUseTheSingularOnlyForOneAndGroupDigits();
+  void progressBarLimits_data();
+  void progressBarLimits();
+  void longProgressLinesAreShortenedInTheMiddle();
+
+  void startScreenFindsTheFoldersOnReturn();
+  void windowIsFixedWidthAndFollowsTheScreensHeight();
+  void folderRowsShowPathAccountAndCount();
+  void exportButtonCountsTickedNotesAndReturnDoesNothingWhenDisabled();
+  void pinsHintFollowsFullDiskAccessWhenTheApplicationBecomesActive();
+  void exportShowsProgressAndEscapeCancelsToTheChoice();
+  void doneScreenReportsWhatTravelledAndWhatStayedBehind();
+  void failedSaveStandsBesideSaveAndSuccessShowsTheNextSteps();
+  void nothingLeftOutAndPinsReadShowsNoLeftOutBlock();
+  void pinsNotReadShowsOnlyThePinsSentence();
+  void notAllowedOffersAutomationSettingsAndTryAgain();
+  void unansweredListingShowsTheMessage_data();
+  void unansweredListingShowsTheMessage();
+
+ private:
+  // Writes the library of `folders` (in one account "iCloud") with library-wide `faults`.
+  void useLibrary(json folders, json faults = json::object());
+  void writePinsDatabase();
+  // A model and its window on the library in use, shown and active.
+  void openWindow();
+  void findFolders();
+  void exportAll();
+
+  template <typename T = QWidget>
+  T* widget(const QString& name) const {
+    T* found = window_->findChild<T*>(name);
+    if (!found) qWarning() << "no widget named" << name;
+    return found;
+  }
+  QString text(const QString& name) const { return widget<QLabel>(name)->text(); }
+  bool shows(const QString& name) const {
+    QWidget* found = window_->findChild<QWidget*>(name);
+    return found && found->isVisible();
+  }
+  void tick(const QString& id);
+  void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
+
+  QString host_;
+  QTemporaryDir home_;
+  std::unique_ptr<QTemporaryDir> scratch_;
+  QString library_;
+  StandInSavePanel savePanel_;
+  RecordingLinks links_;
+  RecordingFinder finder_;
+  NoKeepAwake keepAwake_;
+  Platform platform_{savePanel_, links_, finder_, keepAwake_};
+  std::unique_ptr<ExportModel> model_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+void ExporterWindowTests::initTestCase() {
+  // The pin reader finds Notes' database under the home it first sees, so one home serves every test
+  // and each test writes or removes the database in it.
+  QVERIFY(home_.isValid());
+  qputenv("HOME", home_.path().toUtf8());
+  host_ = qEnvironmentVariable("OMBEL_BINARY_DIR") + "/bin/ombel-stand-in-host";
+  QVERIFY2(QFileInfo(host_).isExecutable(), qPrintable(host_));
+  qputenv("OMBEL_OSASCRIPT", host_.toUtf8());
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void ExporterWindowTests::init() {
+  scratch_ = std::make_unique<QTemporaryDir>();
+  QDir(scratch_->path()).mkpath("tmp");
+  QVERIFY(QDir(home_.filePath("Library")).removeRecursively());
+  qputenv("TMPDIR", scratch_->filePath("tmp").toUtf8());
+  library_ = scratch_->filePath("library.json");
+  qputenv("OMBEL_NOTES_LIBRARY", library_.toUtf8());
+  savePanel_ = {};
+  links_.opened.clear();
+  finder_.revealed.clear();
+}
+
+void ExporterWindowTests::cleanup() {
+  window_.reset();
+  model_.reset();
+  scratch_.reset();
+}
+
+void ExporterWindowTests::useLibrary(json folders, json faults) {
+  const json library = {{"store", store},
+                        {"faults", std::move(faults)},
+                        {"accounts", json::array({{{"name", "iCloud"}, {"folders", std::move(folders)}}})}};
+  std::ofstream(library_.toStdString()) << library.dump(2);
+}
+
+void ExporterWindowTests::writePinsDatabase() {
+  QProcess writer;
+  writer.start(host_, {"--write-pins-database", home_.path(), "--library", library_});
+  QVERIFY(writer.waitForFinished());
+  QCOMPARE(writer.exitCode(), 0);
+}
+
+void ExporterWindowTests::openWindow() {
+  model_ = std::make_unique<ExportModel>(platform_, std::set<std::string>{"Recently Deleted"},
+                                         scratch_->filePath("tmp/OmbelNotesExporter").toStdString());
+  window_ = std::make_unique<MainWindow>(*model_);
+  window_->show();
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void ExporterWindowTests::findFolders() {
+  QVERIFY(shows("findButton"));
+  widget<QPushButton>("findButton")->click();
+  QTRY_VERIFY(shows("choosing"));
+}
+
+void ExporterWindowTests::exportAll() {
+  findFolders();
+  widget<QPushButton>("exportButton")->click();
+  QTRY_VERIFY(shows("done"));
+}
+
+void ExporterWindowTests::tick(const QString& id) {
+  auto* box = widget<QCheckBox>("folder:" + id);
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void ExporterWindowTests::countedPhrasesUseTheSingularOnlyForOneAndGroupDigits_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<qint64>("n");
+  QTest::addColumn<QString>("notes");
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  QTest::newRow("zero") << english << qint64(0) << "0 notes";
+  QTest::newRow("one") << english << qint64(1) << "1 note";
+  QTest::newRow("two") << english << qint64(2) << "2 notes";
+  QTest::newRow("thousands") << english << qint64(1234) << "1,234 notes";
+  QTest::newRow("millions") << english << qint64(1234567) << "1,234,567 notes";
+  QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << qint64(1234) << "1.234 notes";
+  // The locale of a LANG=C process leaves grouping out unless asked for it.
+  QTest::newRow("C") << QLocale::c() << qint64(1234) << "1,234 notes";
+}
+
+void ExporterWindowTests::countedPhrasesUseTheSingularOnlyForOneAndGroupDigits() {
+  QFETCH(QLocale, locale);
+  QFETCH(qint64, n);
+  QFETCH(QString, notes);
+  QLocale::setDefault(locale);
+  QCOMPARE(countedNotes(n), notes);
+  QCOMPARE(countedPictures(n), QString(notes).replace("note", "picture"));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void ExporterWindowTests::progressBarLimits_data() {
+  QTest::addColumn<qint64>("done");
+  QTest::addColumn<qint64>("total");
+  QTest::addColumn<int>("value");
+  QTest::addColumn<int>("maximum");
+  QTest::newRow("nothing expected shows empty") << qint64(0) << qint64(0) << 0 << 1;
+  QTest::newRow("under way") << qint64(2) << qint64(5) << 2 << 5;
+  QTest::newRow("more done than expected shows full") << qint64(7) << qint64(5) << 5 << 5;
+  QTest::newRow("done without total") << qint64(3) << qint64(0) << 1 << 1;
+}
+
+void ExporterWindowTests::progressBarLimits() {
+  QFETCH(qint64, done);
+  QFETCH(qint64, total);
+  const ProgressLimits limits = progressLimits(done, total);
+  QTEST(limits.value, "value");
+  QTEST(limits.maximum, "maximum");
+}
+
+void ExporterWindowTests::longProgressLinesAreShortenedInTheMiddle() {
+  ElidedLabel label;
+  const QString line = "Reading Work/2024/Projects/Very long folder name · 1,234 of 5,678";
+  label.setText(line);
+  label.resize(label.fontMetrics().horizontalAdvance(line) / 2, label.sizeHint().height());
+  const QString shown = label.shownText();
+  QCOMPARE(label.text(), line);
+  QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+  QVERIFY(shown.startsWith("Reading"));
+  QVERIFY(shown.endsWith("5,678"));
+  QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.width());
+}
+
+void ExporterWindowTests::startScreenFindsTheFoldersOnReturn() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}), {{"delaySeconds", 1}});
+  openWindow();
+  QCOMPARE(window_->windowTitle(), "Ombel Notes Exporter");
+  QCOMPARE(text("title"), "Bring your Apple Notes to Ombel");
+  QCOMPARE(text("about"),
+           "The exporter reads your notes in Notes and saves them in one file. Ombel on your "
+           "iPhone imports it, each note with its own dates");
+  QCOMPARE(text("permission"),
+           "Your Mac asks whether the exporter may control Notes. Allow it, so it can read "
+           "your notes. Nothing leaves your Mac");
+  QCOMPARE(widget<QLabel>("appIcon")->size(), QSize(64, 64));
+  QCOMPARE(widget<QPushButton>("findButton")->text(), "Find my notes");
+
+  press(Qt::Key_Return);
+  QCOMPARE(model_->stage(), ExportModel::Stage::finding);
+  QTRY_VERIFY(shows("waiting"));
+  QCOMPARE(text("waitingText"), "Asking Notes for its folders");
+  QTRY_VERIFY(shows("choosing"));
+  QCOMPARE(text("title"), "Choose folders");
+}
+
+void ExporterWindowTests::windowIsFixedWidthAndFollowsTheScreensHeight() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  const int startHeight = window_->height();
+  QCOMPARE(window_->width(), 480);
+  QCOMPARE(window_->minimumSize(), window_->maximumSize());  // the user cannot resize it
+  findFolders();
+  QTRY_VERIFY(window_->height() != startHeight);
+  QCOMPARE(window_->width(), 480);
+  QCOMPARE(window_->minimumSize(), window_->maximumSize());
+  // Every screen fits: the export button lies inside the window.
+  const QWidget* button = widget("exportButton");
+  QVERIFY(window_->rect().contains(QRect(button->mapTo(window_.get(), QPoint(0, 0)), button->size())));
+}
+
+void ExporterWindowTests::folderRowsShowPathAccountAndCount() {
+  useLibrary(
+      json::array({folder(3, "Notes", json::array({note(1, "One")})), folder(4, "Empty", json::array()),
+                   folder(5, "Work", json::array({note(2, "Two"), note(3, "Three")}),
+                          json::array({folder(6, "Recently Deleted", json::array({note(4, "Gone")}))})),
+                   folder(7, "Recently Deleted", json::array({note(5, "Gone too"), note(6, "And")}))}));
+  openWindow();
+  findFolders();
+  const auto detail = [this](int folder) {
+    return widget("folderRow:" + folderID(folder))->findChild<QLabel*>("folderDetail")->text();
+  };
+  const auto path = [this](int folder) {
+    return widget("folderRow:" + folderID(folder))->findChild<QLabel*>("folderPath")->text();
+  };
+  QCOMPARE(path(3), "Notes");
+  QCOMPARE(detail(3), u"iCloud \u00B7 1 note"_qs);
+  QCOMPARE(detail(4), u"iCloud \u00B7 0 notes"_qs);
+  QCOMPARE(path(5), "Work");
+  QCOMPARE(detail(5), u"iCloud \u00B7 2 notes"_qs);
+  // Recently Deleted at any depth stays out of the list and is counted in the hint.
+  QVERIFY(!window_->findChild<QWidget*>("folderRow:" + folderID(6)));
+  QVERIFY(!window_->findChild<QWidget*>("folderRow:" + folderID(7)));
+  QVERIFY(shows("deletedHint"));
+  QCOMPARE(text("deletedHint"), "3 notes in Recently Deleted stay behind");
+}
+
+void ExporterWindowTests::exportButtonCountsTickedNotesAndReturnDoesNothingWhenDisabled() {
+  useLibrary(
+      json::array({folder(3, "Notes", json::array({note(1, "One")})), folder(4, "Empty", json::array()),
+                   folder(5, "Work", json::array({note(2, "Two"), note(3, "Three")}))}));
+  openWindow();
+  findFolders();
+  auto* button = widget<QPushButton>("exportButton");
+  QVERIFY(!shows("deletedHint"));
+  QCOMPARE(button->text(), "Export 3 notes");
+  tick(folderID(5));
+  QCOMPARE(button->text(), "Export 1 note");
+  QVERIFY(button->isEnabled());
+  tick(folderID(3));
+  QCOMPARE(button->text(), "Export");
+  QVERIFY(!button->isEnabled());
+  // Empty folders alone give nothing to export.
+  QVERIFY(widget<QCheckBox>("folder:" + folderID(4))->isChecked());
+  press(Qt::Key_Return);
+  QTest::qWait(0);
+  QCOMPARE(model_->stage(), ExportModel::Stage::choosing);
+  tick(folderID(5));
+  QCOMPARE(button->text(), "Export 2 notes");
+  QCOMPARE(model_->chosen(), (std::set<std::string>{folderID(4).toStdString(), folderID(5).toStdString()}));
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("done"));
+  QCOMPARE(text("resultLine"), "2 notes");
+}
+
+void ExporterWindowTests::pinsHintFollowsFullDiskAccessWhenTheApplicationBecomesActive() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  findFolders();
+  QCOMPARE(text("pinsHint"), "To keep your pins, allow Full Disk Access");
+  QVERIFY(shows("openFullDiskAccess"));
+  widget<QPushButton>("openFullDiskAccess")->click();
+  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_AllFiles"});
+
+  writePinsDatabase();
+  QCOMPARE(text("pinsHint"), "To keep your pins, allow Full Disk Access");  // not before coming back
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  QCOMPARE(text("pinsHint"), "Pinned notes stay pinned");
+  QVERIFY(!shows("openFullDiskAccess"));
+}
+
+void ExporterWindowTests::exportShowsProgressAndEscapeCancelsToTheChoice() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two")})),
+                          folder(4, "Work", json::array({note(3, "Three")}))}));
+  openWindow();
+  findFolders();
+  tick(folderID(4));
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two")})),
+                          folder(4, "Work", json::array({note(3, "Three")}))}),
+             {{"delaySeconds", 1}});
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("exporting"));
+  QCOMPARE(text("title"), "Exporting your notes");
+  QCOMPARE(text("patience"),
+           "Thousands of notes take a few minutes. Your Mac stays awake until they're done");
+  auto* progress = widget<QProgressBar>("progress");
+  QCOMPARE(progress->maximum(), 2);
+  QCOMPARE(progress->value(), 0);
+  QCOMPARE(widget<ElidedLabel>("line")->text(), "Asking Notes for your notes");
+  QTRY_COMPARE(widget<ElidedLabel>("line")->text(), "Listing Notes");
+  QVERIFY(shows("cancelButton"));
+
+  press(Qt::Key_Escape);
+  QTRY_VERIFY(shows("choosing"));
+  QVERIFY(!model_->summary());
+  QVERIFY(widget<QCheckBox>("folder:" + folderID(3))->isChecked());
+  QVERIFY(!widget<QCheckBox>("folder:" + folderID(4))->isChecked());
+  QCOMPARE(widget<QPushButton>("exportButton")->text(), "Export 2 notes");
+}
+
+void ExporterWindowTests::doneScreenReportsWhatTravelledAndWhatStayedBehind() {
+  const json unreadable = {{"faults", {{"refuseInRange", "no"}, {"refuseByID", "no"}}}};
+  useLibrary(
+      json::array({folder(3, "Notes",
+                          json::array({note(1, "Picture", {{"body", picture}}), note(2, "Plain"),
+                                       note(3, "Secret", {{"locked", true}}), note(4, "Stuck", unreadable)})),
+                   folder(7, "Recently Deleted", json::array({note(5, "Gone"), note(6, "And")}))}));
+  writePinsDatabase();
+  openWindow();
+  exportAll();
+  QCOMPARE(text("title"), "Your notes are ready");
+  QCOMPARE(text("resultLine"), "2 notes and 1 picture");
+  QVERIFY(shows("leftOut"));
+  const QStringList sentences = {
+      "1 locked note stays behind. Notes keeps a locked note's words to itself",
+      "2 notes in Recently Deleted stay behind",
+      "Notes couldn't open 1 note, so they stay behind. Open them in Notes, then export again"};
+  QStringList shown;
+  for (QLabel* label : widget("leftOut")->findChildren<QLabel*>())
+    if (label->isVisible()) shown << label->text();
+  QCOMPARE(shown, sentences);
+  for (const QString& sentence : sentences) QVERIFY(shows(sentence));
+  QVERIFY(!shows("pinsLeftOut"));
+  QVERIFY(shows("saveButton"));
+  QCOMPARE(widget<QPushButton>("saveButton")->text(), u"Save\u2026"_qs);
+  QVERIFY(!shows("saveError"));
+  QVERIFY(!shows("next"));
+
+  widget<QPushButton>("exportAgain")->click();
+  QTRY_VERIFY(shows("choosing"));
+}
+
+void ExporterWindowTests::failedSaveStandsBesideSaveAndSuccessShowsTheNextSteps() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  exportAll();
+  QCOMPARE(text("resultLine"), "1 note");
+
+  savePanel_.destination = scratch_->filePath("no/such/folder/out.zip").toStdString();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("saveError"));
+  QCOMPARE(text("saveError"), "Couldn't save there. Choose another place");
+  QVERIFY(shows("saveButton"));
+  const QWidget* save = widget("saveButton");
+  const QWidget* error = widget("saveError");
+  QVERIFY(error->mapTo(window_.get(), QPoint(0, 0)).x() >
+          save->mapTo(window_.get(), QPoint(save->width(), 0)).x());
+  QCOMPARE(savePanel_.requests.size(), 1u);
+  QVERIFY(savePanel_.requests[0].suggestedName.starts_with("Notes for Ombel "));
+  QCOMPARE(savePanel_.requests[0].extensions, std::vector<std::string>{"zip"});
+
+  const std::filesystem::path destination = scratch_->filePath("out.zip").toStdString();
+  savePanel_.destination = destination;
+  widget<QPushButton>("saveButton")->click();
+  QTRY_VERIFY(shows("next"));
+  QVERIFY(std::filesystem::exists(destination));
+  QVERIFY(!shows("saveButton"));
+  QVERIFY(!shows("saveError"));
+  QCOMPARE(text("nextTitle"), "Next, on your iPhone");
+  QStringList steps;
+  for (QLabel* label : widget("next")->findChildren<QLabel*>("stepText")) steps << label->text();
+  QCOMPARE(steps, (QStringList{"Send the file to your iPhone with AirDrop, or save it to iCloud Drive",
+                               "In Ombel, open Settings and tap Import from Apple Notes"}));
+  press(Qt::Key_Return);  // the save button has gone, so Return asks for nothing
+  QTest::qWait(0);
+  QCOMPARE(savePanel_.requests.size(), 2u);
+  widget<QPushButton>("showInFinder")->click();
+  QCOMPARE(finder_.revealed, std::vector<std::filesystem::path>{destination});
+}
+
+void ExporterWindowTests::nothingLeftOutAndPinsReadShowsNoLeftOutBlock() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One", {{"pinned", true}})}))}));
+  writePinsDatabase();
+  openWindow();
+  exportAll();
+  QVERIFY(model_->summary()->pinsRead());
+  QVERIFY(!shows("leftOut"));
+}
+
+void ExporterWindowTests::pinsNotReadShowsOnlyThePinsSentence() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  exportAll();
+  QVERIFY(shows("leftOut"));
+  QStringList shown;
+  for (QLabel* label : widget("leftOut")->findChildren<QLabel*>())
+    if (label->isVisible()) shown << label->text();
+  QCOMPARE(shown, QStringList{"Pins stay behind. To bring them, allow Full Disk Access, then export again"});
+  auto* open = widget("leftOut")->findChild<QPushButton*>("openFullDiskAccess");
+  QVERIFY(open->isVisible());
+  open->click();
+  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_AllFiles"});
+}
+
+void ExporterWindowTests::notAllowedOffersAutomationSettingsAndTryAgain() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}), {{"notAllowed", true}});
+  openWindow();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("failed"));
+  QVERIFY(shows("notAllowed"));
+  QVERIFY(!shows("noAnswer"));
+  QCOMPARE(widget("notAllowed")->findChild<QLabel*>("title")->text(), "The exporter can't reach Notes");
+  QCOMPARE(widget("notAllowed")->findChild<QLabel*>("explanation")->text(),
+           u"Allow Ombel Notes Exporter to control Notes in System Settings \u203A Privacy & Security \u203A "
+           u"Automation, then try again"_qs);
+  widget<QPushButton>("openAutomation")->click();
+  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_Automation"});
+
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  press(Qt::Key_Return);  // "Try again"
+  QTRY_VERIFY(shows("choosing"));
+}
+
+void ExporterWindowTests::unansweredListingShowsTheMessage_data() {
+  QTest::addColumn<QString>("refusal");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("Notes' own words") << "Notes got an error: AppleEvent timed out. (-1712)"
+                                    << "Notes got an error: AppleEvent timed out. (-1712)";
+  // The script runner names a host that failed without a word.
+  QTest::newRow("no words") << "\n"
+                            << "osascript exit 1";
+}
+
+void ExporterWindowTests::unansweredListingShowsTheMessage() {
+  QFETCH(QString, refusal);
+  QFETCH(QString, message);
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}),
+             {{"refuseFolderListing", refusal.toStdString()}});
+  openWindow();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("failed"));
+  QVERIFY(shows("noAnswer"));
+  QVERIFY(!shows("notAllowed"));
+  QCOMPARE(widget("noAnswer")->findChild<QLabel*>("title")->text(), "Notes didn't answer");
+  QCOMPARE(widget("noAnswer")->findChild<QLabel*>("explanation")->text(), "Open Notes, then try again");
+  QVERIFY(shows("failureMessage"));
+  QCOMPARE(text("failureMessage"), message);
+  QVERIFY(widget<QLabel>("failureMessage")->textInteractionFlags() & Qt::TextSelectableByMouse);
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("failed"));
+  QCOMPARE(model_->stage(), ExportModel::Stage::failed);
+}
+
+QTEST_MAIN(ExporterWindowTests)
+#include "ExporterWindowTests.moc"
