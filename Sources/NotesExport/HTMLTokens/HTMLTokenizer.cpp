@@ -20,6 +20,11 @@ bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 bool isASCIIAlphanumeric(char c) { return isASCIILetter(c) || (c >= '0' && c <= '9'); }
 
+// Characters that attrfind takes into a name, and that a name of ours may hold after its letter.
+bool isAttributeNameCharacter(char c) {
+  return isASCIIAlphanumeric(c) || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::string asciiLowered(std::string_view text) {
@@ -151,16 +156,35 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   return endpos;
 }
 
-// "<" and a name of ASCII letters and digits closed at once by ">" or "/>", the most common start
-// tags by far. The patterns would find the same: the name is all of tagfind's match, no attribute
-// can follow a letter or digit, and what remains is ">" or "/>".
+// The start tags Notes writes: "<", a name of ASCII letters and digits, attributes each written
+// name="value" or name='value' after spaces, then spaces and ">" or "/>". For these the patterns
+// would find the same: locateStartTagEnd runs over them to the closing ">" or "/", tagfind takes
+// the name, attrfind each attribute with the spaces after it. Anything else returns -1 and is left
+// to them.
 std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
-  std::size_t nameEnd = i + 1;
-  while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
-  const bool selfClosing = starts("/>", nameEnd);
-  if (!selfClosing && !starts(">", nameEnd)) return -1;
-  emitStartTag(asciiLowered(std::string_view(input_).substr(i + 1, nameEnd - i - 1)), {}, selfClosing);
-  return static_cast<std::ptrdiff_t>(nameEnd + (selfClosing ? 2 : 1));
+  const std::string_view in(input_);
+  std::size_t at = i + 1;
+  while (at < in.size() && isASCIIAlphanumeric(in[at])) ++at;
+  const std::string_view tag = in.substr(i + 1, at - i - 1);
+  std::vector<HTMLAttribute> attributes;
+  for (;;) {
+    const std::size_t spaces = at;
+    while (at < in.size() && in[at] == ' ') ++at;
+    if (starts(">", at) || starts("/>", at)) break;
+    const std::size_t nameStart = at;
+    if (at == spaces || at == in.size() || !isASCIILetter(in[at])) return -1;
+    while (at < in.size() && isAttributeNameCharacter(in[at])) ++at;
+    if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
+    const std::size_t close = in.find(in[at + 1], at + 2);
+    if (close == none) return -1;
+    const std::string_view value = in.substr(at + 2, close - at - 2);
+    attributes.push_back({asciiLowered(in.substr(nameStart, at - nameStart)),
+                          value.empty() ? std::string() : pyUnescape(std::string(value))});
+    at = close + 1;
+  }
+  const bool selfClosing = in[at] == '/';
+  emitStartTag(asciiLowered(tag), std::move(attributes), selfClosing);
+  return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
 void HTMLTokenizer::emitStartTag(std::string tag, std::vector<HTMLAttribute> attributes, bool selfClosing) {
