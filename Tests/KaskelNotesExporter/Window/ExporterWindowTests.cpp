@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "AppDelegate.h"
 #include "Counted.h"
 #include "ElidedLabel.h"
 #include "ExportModel.h"
@@ -108,6 +109,8 @@ class ExporterWindowTests : public QObject {
   void notAllowedOffersAutomationSettingsAndTryAgain();
   void unansweredListingShowsTheMessage_data();
   void unansweredListingShowsTheMessage();
+  // Last: it runs the application's event loop to its end.
+  void closingTheWindowQuitsAndRemovesTheWorkFoldersButNotTheSavedFile();
 
  private:
   // Writes the library of `folders` (in one account "iCloud") with library-wide `faults`.
@@ -551,6 +554,29 @@ void ExporterWindowTests::unansweredListingShowsTheMessage() {
   press(Qt::Key_Return);
   QTRY_VERIFY(shows("failed"));
   QCOMPARE(model_->stage(), ExportModel::Stage::failed);
+}
+
+void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotTheSavedFile() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  exportAll();
+  const std::filesystem::path saved = scratch_->filePath("saved.zip").toStdString();
+  savePanel_.destination = saved;
+  widget<QPushButton>("saveButton")->click();
+  QTRY_VERIFY(shows("next"));
+  widget<QPushButton>("exportAgain")->click();
+  QTRY_VERIFY(shows("choosing"));
+  widget<QPushButton>("exportButton")->click();
+  QTRY_VERIFY(shows("done"));  // a second ZIP waits, unsaved, in the work root
+  const std::filesystem::path workRoot = ExportModel::workRoot();
+  QCOMPARE(workRoot, std::filesystem::path(scratch_->filePath("tmp/OmbelNotesExporter").toStdString()));
+  QVERIFY(std::filesystem::exists(workRoot));
+
+  new AppDelegate(*qApp);
+  QTimer::singleShot(0, window_.get(), &QWidget::close);
+  QCOMPARE(QApplication::exec(), 0);  // returns once the last window has closed
+  QVERIFY(!std::filesystem::exists(workRoot));
+  QVERIFY(std::filesystem::exists(saved));
 }
 
 QTEST_MAIN(ExporterWindowTests)
