@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "Attachments.h"
@@ -166,17 +167,18 @@ void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
 // lead byte never stands inside another scalar.
 void replaceNoBreakSpaces(std::string& text) {
   constexpr std::string_view noBreakSpace = "\u00A0";
-  std::size_t to = text.find(noBreakSpace);
-  if (to == std::string::npos) return;
-  for (std::size_t from = to; from < text.size();) {
-    if (text.compare(from, noBreakSpace.size(), noBreakSpace) == 0) {
-      text[to++] = ' ';
-      from += noBreakSpace.size();
-    } else {
-      text[to++] = text[from++];
-    }
+  std::size_t from = text.find(noBreakSpace);
+  std::size_t to = from;
+  while (from != std::string::npos) {
+    text[to++] = ' ';
+    from += noBreakSpace.size();
+    const std::size_t next = text.find(noBreakSpace, from);
+    const std::size_t runEnd = next == std::string::npos ? text.size() : next;
+    std::memmove(text.data() + to, text.data() + from, runEnd - from);
+    to += runEnd - from;
+    from = next;
   }
-  text.resize(to);
+  if (to != std::string::npos) text.resize(to);
 }
 
 std::string joinedCells(const std::vector<std::string>& cells) {

@@ -74,6 +74,17 @@ std::size_t decodeNumeric(std::string_view text, std::size_t at, std::string& ou
   return end;
 }
 
+// The replacements of the references that notes hold most, as entityTable has them, found without
+// hashing; the empty text for any other name.
+std::string_view commonReplacement(std::string_view name) {
+  if (name == "amp;") return "&";
+  if (name == "nbsp;") return "\u00A0";
+  if (name == "lt;") return "<";
+  if (name == "gt;") return ">";
+  if (name == "quot;") return "\"";
+  return {};
+}
+
 // A named reference at `at`: appends its replacement (or the reference itself when no name is
 // known) and returns the position after it, or 0 when no name follows the "&".
 std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out) {
@@ -89,8 +100,12 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out)
   if (scalars == 0) return 0;
   if (end < text.size() && text[end] == ';') boundaries[++scalars] = ++end;
 
-  const auto& table = entityTable();
   const std::string_view name = text.substr(at + 1, end - at - 1);
+  if (const std::string_view common = commonReplacement(name); !common.empty()) {
+    out += common;
+    return end;
+  }
+  const auto& table = entityTable();
   if (const auto found = table.find(name); found != table.end()) {
     out += found->second;
     return end;
