@@ -14,9 +14,10 @@ trap 'rm -rf "$home"' EXIT
 "$build/bin/ombel-stand-in-host" --write-pins-database "$home" --library "$library" >/dev/null
 mkdir -p "$home/Downloads"
 
-run=(env HOME="$home" OMBEL_OSASCRIPT="$build/bin/ombel-stand-in-host" OMBEL_NOTES_LIBRARY="$library"
-  "$build/bin/ombel-notes-exporter")
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+program="$build/bin/ombel-notes-exporter"
+[ "$(uname -s)" = Darwin ] && program="$build/bin/Ombel Notes Exporter.app/Contents/MacOS/Ombel Notes Exporter"
+run=(env HOME="$home" OMBEL_OSASCRIPT="$build/bin/ombel-stand-in-host" OMBEL_NOTES_LIBRARY="$library" "$program")
+if [ "$(uname -s)" = Darwin ] || [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "${run[@]}"
 else
   echo "run-app: no display; running under xvfb-run" >&2

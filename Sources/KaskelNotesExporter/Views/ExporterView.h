@@ -6,7 +6,6 @@
 
 #include <QVBoxLayout>
 #include <QWidget>
-#include <memory>
 
 #include "ExportModel.h"
 #include "Screen.h"
@@ -16,9 +15,6 @@ namespace ombel {
 class ExporterView : public QWidget {
  public:
   explicit ExporterView(ExportModel& model, QWidget* parent = nullptr);
-
-  // The screen on show.
-  Screen& screen() const { return *screen_; }
 
  private:
   void modelChanged();

@@ -352,7 +352,8 @@ void ExporterWindowTests::exportButtonCountsTickedNotesAndReturnDoesNothingWhenD
   tick(folderID(5));
   QCOMPARE(button->text(), "Export 1 note");
   QVERIFY(button->isEnabled());
-  tick(folderID(3));
+  // A click on the row's text ticks as the box does.
+  QTest::mouseClick(widget("folderRow:" + folderID(3))->findChild<QLabel*>("folderPath"), Qt::LeftButton);
   QCOMPARE(button->text(), "Export");
   QVERIFY(!button->isEnabled());
   // Empty folders alone give nothing to export.
@@ -531,6 +532,8 @@ void ExporterWindowTests::unansweredListingShowsTheMessage_data() {
   QTest::addColumn<QString>("message");
   QTest::newRow("Notes' own words") << "Notes got an error: AppleEvent timed out. (-1712)"
                                     << "Notes got an error: AppleEvent timed out. (-1712)";
+  QTest::newRow("many lines") << "one\ntwo\nthree\nfour\nfive\nsix\nseven"
+                              << "one\ntwo\nthree\nfour\nfive\nsix\nseven";
   // The script runner names a host that failed without a word.
   QTest::newRow("no words") << "\n"
                             << "osascript exit 1";
@@ -550,7 +553,9 @@ void ExporterWindowTests::unansweredListingShowsTheMessage() {
   QCOMPARE(widget("noAnswer")->findChild<QLabel*>("explanation")->text(), "Open Notes, then try again");
   QVERIFY(shows("failureMessage"));
   QCOMPARE(text("failureMessage"), message);
-  QVERIFY(widget<QLabel>("failureMessage")->textInteractionFlags() & Qt::TextSelectableByMouse);
+  auto* shown = widget<QLabel>("failureMessage");
+  QVERIFY(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+  QVERIFY(shown->height() <= 4 * shown->fontMetrics().lineSpacing());  // at most four lines
   press(Qt::Key_Return);
   QTRY_VERIFY(shows("failed"));
   QCOMPARE(model_->stage(), ExportModel::Stage::failed);
