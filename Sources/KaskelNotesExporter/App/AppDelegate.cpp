@@ -6,10 +6,14 @@
 
 namespace ombel {
 
-AppDelegate::AppDelegate(QGuiApplication& application) : QObject(&application) {
+AppDelegate::AppDelegate(QGuiApplication& application, ExportModel& model) : QObject(&application) {
   application.setQuitOnLastWindowClosed(true);
-  // A running export is neither cancelled nor awaited: its folder goes with the rest.
-  connect(&application, &QGuiApplication::aboutToQuit, this, [] { ExportModel::removeWorkFolders(); });
+  connect(&application, &QGuiApplication::aboutToQuit, this, [&model] {
+    // A running export is not awaited, but its script host is ended now rather than left running
+    // on its own once the application has gone.
+    model.cancel();
+    ExportModel::removeWorkFolders();
+  });
 }
 
 }  // namespace ombel

@@ -8,9 +8,11 @@ class QGuiApplication;
 
 namespace ombel {
 
+class ExportModel;
+
 class AppDelegate : public QObject {
  public:
-  explicit AppDelegate(QGuiApplication& application);
+  AppDelegate(QGuiApplication& application, ExportModel& model);
 };
 
 }  // namespace ombel

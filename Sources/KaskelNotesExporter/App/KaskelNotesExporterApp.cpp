@@ -12,7 +12,7 @@ ExportModel& installed(Platform& platform) {
 }  // namespace
 
 KaskelNotesExporterApp::KaskelNotesExporterApp(QApplication& application)
-    : delegate_(new AppDelegate(application)), model_(installed(platform_)), window_(model_) {
+    : model_(installed(platform_)), delegate_(new AppDelegate(application, model_)), window_(model_) {
   window_.show();
 }
 

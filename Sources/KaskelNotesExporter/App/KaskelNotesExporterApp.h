@@ -24,8 +24,8 @@ class KaskelNotesExporterApp {
   QtFinderReveal finder_;
   SystemKeepAwake keepAwake_;
   Platform platform_{savePanel_, links_, finder_, keepAwake_};
-  AppDelegate* delegate_;
   ExportModel& model_;
+  AppDelegate* delegate_;
   MainWindow window_;
 };
 

@@ -109,8 +109,9 @@ class ExporterWindowTests : public QObject {
   void notAllowedOffersAutomationSettingsAndTryAgain();
   void unansweredListingShowsTheMessage_data();
   void unansweredListingShowsTheMessage();
-  // Last: it runs the application's event loop to its end.
+  // Last: these run the application's event loop to its end.
   void closingTheWindowQuitsAndRemovesTheWorkFoldersButNotTheSavedFile();
+  void closingTheWindowDuringAnExportEndsItsScriptHost();
 
  private:
   // Writes the library of `folders` (in one account "iCloud") with library-wide `faults`.
@@ -577,11 +578,45 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   QCOMPARE(workRoot, std::filesystem::path(scratch_->filePath("tmp/OmbelNotesExporter").toStdString()));
   QVERIFY(std::filesystem::exists(workRoot));
 
-  new AppDelegate(*qApp);
+  const AppDelegate delegate(*qApp, *model_);
   QTimer::singleShot(0, window_.get(), &QWidget::close);
   QCOMPARE(QApplication::exec(), 0);  // returns once the last window has closed
   QVERIFY(!std::filesystem::exists(workRoot));
   QVERIFY(std::filesystem::exists(saved));
+}
+
+// The script hosts that this process started and that are still running.
+int runningHosts() {
+  int hosts = 0;
+  for (const QFileInfo& process : QDir("/proc").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(process.filePath() + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    // pid (comm) state ppid ...
+    const QString line = QString::fromUtf8(stat.readAll());
+    const QStringList after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (line.contains("(ombel-stand-in") && after.size() > 1 && after[0] != "Z" &&
+        after[1].toLongLong() == QCoreApplication::applicationPid())
+      ++hosts;
+  }
+  return hosts;
+}
+
+void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
+  const json folders = json::array({folder(3, "Notes", json::array({note(1, "One")}))});
+  useLibrary(folders);
+  openWindow();
+  findFolders();
+  useLibrary(folders, {{"delaySeconds", 600}});
+  widget<QPushButton>("exportButton")->click();
+  QTRY_COMPARE(runningHosts(), 1);
+  const std::filesystem::path workRoot = ExportModel::workRoot();
+  QVERIFY(std::filesystem::exists(workRoot));
+
+  const AppDelegate delegate(*qApp, *model_);
+  QTimer::singleShot(0, window_.get(), &QWidget::close);
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!std::filesystem::exists(workRoot));
+  QTRY_COMPARE(runningHosts(), 0);
 }
 
 QTEST_MAIN(ExporterWindowTests)
