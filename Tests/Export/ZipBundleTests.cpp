@@ -156,6 +156,18 @@ with zipfile.ZipFile(sys.stdin.read()) as archive:
                      }));
 }
 
+TEST_F(ZipBundleTest, AnEmptyFolderPacksToAnArchiveWithoutEntriesAlsoOverAnExistingFile) {
+  std::filesystem::remove_all(bundle);
+  std::filesystem::create_directory(bundle);
+  for (const bool existing : {false, true}) {
+    if (existing) writeFile(archive, "not an archive");
+    zipBundle(bundle, archive);
+    ASSERT_TRUE(std::filesystem::exists(archive)) << existing;
+    EXPECT_TRUE(readArchive(archive).empty()) << existing;
+    std::filesystem::remove(archive);
+  }
+}
+
 TEST_F(ZipBundleTest, ReplacesAFileAlreadyAtTheDestination) {
   writeFile(archive, "not an archive");
   zipBundle(bundle, archive);

@@ -1,6 +1,7 @@
 #include "ZipBundle.h"
 
 #include "NotesError.h"
+#include "OutputFile.h"
 #include "PyText.h"
 
 #include <sys/stat.h>
@@ -31,10 +32,13 @@ bool isCompressedAlready(const std::filesystem::path& file) {
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
+// The end-of-central-directory record alone: a ZIP archive without entries.
+constexpr std::string_view emptyArchive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
+
 // An archive being written; nothing reaches the disk unless close() succeeds.
 class Archive {
  public:
-  explicit Archive(const std::filesystem::path& to) {
+  explicit Archive(const std::filesystem::path& to) : to_(to) {
     int code = ZIP_ER_OK;
     zip_ = zip_open(to.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
@@ -54,6 +58,7 @@ class Archive {
   void addFolder(const std::string& name) {
     const zip_int64_t index = zip_dir_add(zip_, name.c_str(), ZIP_FL_ENC_GUESS);
     if (index < 0) refuse(zip_strerror(zip_));
+    ++entries_;
     setUnixMode(index, S_IFDIR | 0755);
   }
 
@@ -71,6 +76,7 @@ class Archive {
       zip_source_free(source);
       refuse(zip_strerror(zip_));
     }
+    ++entries_;
     if (zip_set_file_compression(zip_, index, isCompressedAlready(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) <
         0)
       refuse(zip_strerror(zip_));
@@ -79,6 +85,7 @@ class Archive {
 
   // Reads every file and writes the archive; all the I/O happens here.
   void close() {
+    if (entries_ == 0) return closeEmpty();
     if (zip_close(zip_) < 0) refuse(zip_strerror(zip_));
     zip_ = nullptr;
   }
@@ -91,7 +98,20 @@ class Archive {
       refuse(zip_strerror(zip_));
   }
 
+  // libzip writes no file for an archive without entries, and removes one already at `to`.
+  void closeEmpty() {
+    zip_discard(zip_);
+    zip_ = nullptr;
+    try {
+      writeFile(to_, emptyArchive);
+    } catch (const std::filesystem::filesystem_error& error) {
+      refuse(to_.string() + ": " + error.code().message());
+    }
+  }
+
+  std::filesystem::path to_;
   zip_t* zip_ = nullptr;
+  zip_int64_t entries_ = 0;
 };
 
 std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesystem::path& folder) {
