@@ -16,6 +16,7 @@
 
 #include "ExportModel.h"
 #include "MainWindow.h"
+#include "Pins.h"
 #include "SystemKeepAwake.h"
 
 namespace {
@@ -120,6 +121,17 @@ void tour(const QDir& out, const std::string& library) {
       },
       "the unanswered listing");
   snap(window, out, "no-answer");
+
+  // Without Full Disk Access: the pins hints and their links.
+  use({}, "plain.json");
+  std::filesystem::remove(noteStorePath());
+  model.refreshPinsReadable();
+  model.find();
+  waitUntil(at(ExportModel::Stage::choosing), "the folder choice without pins");
+  snap(window, out, "choosing-without-pins");
+  model.startExport();
+  waitUntil(at(ExportModel::Stage::done), "the export without pins");
+  snap(window, out, "done-without-pins");
 }
 
 }  // namespace
