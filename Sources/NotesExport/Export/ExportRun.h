@@ -15,10 +15,10 @@ namespace ombel {
 // `workFolder` must exist; the run creates its dump files and the bundle folder directly in it and
 // removes every dump file, also when it fails. `step` receives the progress events in order; `stop`
 // is checked before each folder is listed and handed to every script.
-// Throws std::invalid_argument when options.chunk or options.maxNotes is below 1 (before anything
-// else), NotesError and the JSON reader's error from the Notes bridge unchanged, CancellationError
-// when `stop` is requested, and std::filesystem::filesystem_error when the bundle cannot be written;
-// on failure what was written stays in `workFolder`.
+// Throws std::invalid_argument when options.chunk or options.maxNotes is below 1 or options.zone is
+// unknown (before anything else), NotesError and the JSON reader's error from the Notes bridge unchanged,
+// CancellationError when `stop` is requested, and std::filesystem::filesystem_error when the bundle cannot be
+// written; on failure what was written stays in `workFolder`.
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
                           std::stop_token stop = {});
