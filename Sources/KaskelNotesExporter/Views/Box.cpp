@@ -12,8 +12,8 @@ Box::Box(QWidget* parent) : QWidget(parent) {}
 void Box::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QColor fill = palette().color(QPalette::WindowText);
-  fill.setAlphaF(0.1 * 0.5);
+  QColor fill = quaternaryColour(*this);
+  fill.setAlphaF(0.5);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), 10, 10);
   painter.fillPath(path, fill);
