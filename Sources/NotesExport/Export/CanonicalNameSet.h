@@ -9,17 +9,17 @@
 namespace ombel {
 
 class CanonicalNameSet {
-public:
-  explicit CanonicalNameSet(const std::set<std::string> &names);
+ public:
+  explicit CanonicalNameSet(const std::set<std::string>& names);
 
   bool contains(std::string_view name) const;
 
-private:
-  std::set<std::string> normalised_; // NFC forms
+ private:
+  std::set<std::string> normalised_;  // NFC forms
 };
 
 // `text` in Unicode Normalization Form C; each invalid UTF-8 sequence becomes
 // U+FFFD.
 std::string nfcNormalised(std::string_view text);
 
-} // namespace ombel
+}  // namespace ombel

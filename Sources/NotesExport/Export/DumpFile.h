@@ -10,19 +10,19 @@
 namespace ombel {
 
 class DumpFile {
-public:
+ public:
   explicit DumpFile(std::filesystem::path path) : path_(std::move(path)) {}
   ~DumpFile() { remove(); }
-  DumpFile(const DumpFile &) = delete;
-  DumpFile &operator=(const DumpFile &) = delete;
+  DumpFile(const DumpFile&) = delete;
+  DumpFile& operator=(const DumpFile&) = delete;
 
-  const std::filesystem::path &path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
 
   // Deletes the file; errors, a missing file included, are ignored.
   void remove() noexcept { removeQuietly(path_); }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
-} // namespace ombel
+}  // namespace ombel

@@ -18,7 +18,7 @@ inline constexpr std::int64_t bundleVersion = 2;
 
 // The manifest's members from "notes" to "seconds": what the run counted, without the bundle's
 // format, version, source and export time.
-PyJSON::Object summaryMembersJSON(const ExportSummary &summary);
+PyJSON::Object summaryMembersJSON(const ExportSummary& summary);
 
 // The manifest of a full run's summary; the summary's bundle is not written. Never fails.
 PyJSON manifestJSON(const ExportSummary& summary, const std::string& exportedAt);

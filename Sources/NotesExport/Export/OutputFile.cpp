@@ -12,42 +12,35 @@ namespace {
 
 constexpr std::size_t bufferLimit = 1 << 20;
 
-} // namespace
+}  // namespace
 
 OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
-  descriptor_ =
-      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor_ < 0)
-    fail("cannot create the file", errno);
+  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor_ < 0) fail("cannot create the file", errno);
 }
 
 OutputFile::~OutputFile() {
-  if (descriptor_ >= 0)
-    ::close(descriptor_);
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 void OutputFile::write(std::string_view bytes) {
   buffer_ += bytes;
-  if (buffer_.size() >= bufferLimit)
-    flush();
+  if (buffer_.size() >= bufferLimit) flush();
 }
 
 void OutputFile::close() {
   flush();
   const int descriptor = descriptor_;
   descriptor_ = -1;
-  if (::close(descriptor) != 0)
-    fail("cannot write the file", errno);
+  if (::close(descriptor) != 0) fail("cannot write the file", errno);
 }
 
 void OutputFile::flush() {
   std::size_t written = 0;
   while (written < buffer_.size()) {
-    const ssize_t count = ::write(descriptor_, buffer_.data() + written,
-                                  buffer_.size() - written);
+    const ssize_t count = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
     if (count < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       fail("cannot write the file", errno);
     }
     written += static_cast<std::size_t>(count);
@@ -55,15 +48,14 @@ void OutputFile::flush() {
   buffer_.clear();
 }
 
-void OutputFile::fail(const char *what, int error) const {
-  throw std::filesystem::filesystem_error(
-      what, path_, std::error_code(error, std::generic_category()));
+void OutputFile::fail(const char* what, int error) const {
+  throw std::filesystem::filesystem_error(what, path_, std::error_code(error, std::generic_category()));
 }
 
-void writeFile(const std::filesystem::path &path, std::string_view bytes) {
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   OutputFile file(path);
   file.write(bytes);
   file.close();
 }
 
-} // namespace ombel
+}  // namespace ombel

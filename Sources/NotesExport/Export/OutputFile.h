@@ -8,12 +8,12 @@
 namespace ombel {
 
 class OutputFile {
-public:
+ public:
   // Creates or empties the file. Throws std::filesystem::filesystem_error.
   explicit OutputFile(std::filesystem::path path);
   ~OutputFile();
-  OutputFile(const OutputFile &) = delete;
-  OutputFile &operator=(const OutputFile &) = delete;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
   // Throws std::filesystem::filesystem_error.
   void write(std::string_view bytes);
@@ -21,9 +21,9 @@ public:
   // std::filesystem::filesystem_error.
   void close();
 
-private:
+ private:
   void flush();
-  [[noreturn]] void fail(const char *what, int error) const;
+  [[noreturn]] void fail(const char* what, int error) const;
 
   std::filesystem::path path_;
   int descriptor_;
@@ -32,6 +32,6 @@ private:
 
 // Writes `bytes` as the whole file `path`. Throws
 // std::filesystem::filesystem_error.
-void writeFile(const std::filesystem::path &path, std::string_view bytes);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-} // namespace ombel
+}  // namespace ombel

@@ -13,4 +13,4 @@ double secondsSince(std::chrono::steady_clock::time_point start);
 // ("3.4", never "3,4").
 std::string oneDecimal(double seconds);
 
-} // namespace ombel
+}  // namespace ombel
