@@ -602,6 +602,7 @@ int runningHosts() {
 }
 
 void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
+  if (!QFileInfo("/proc/self/stat").exists()) QSKIP("the running hosts are read from /proc");
   const json folders = json::array({folder(3, "Notes", json::array({note(1, "One")}))});
   useLibrary(folders);
   openWindow();
