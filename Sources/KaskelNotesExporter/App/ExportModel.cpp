@@ -85,6 +85,7 @@ ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
     : QObject(parent),
       platform_(platform),
       deletedNames_(std::move(deletedNames)),
+      deletedLeaves_(deletedNames_),
       workRoot_(std::move(workRoot)),
       pinsReadable_(canReadNotesDatabase()) {}
 
@@ -112,14 +113,14 @@ void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
 std::vector<NotesFolder> ExportModel::exportable() const {
   std::vector<NotesFolder> folders;
   for (const NotesFolder& folder : folders_)
-    if (!deletedNames_.contains(std::string(folder.leaf()))) folders.push_back(folder);
+    if (!deletedLeaves_.contains(folder.leaf())) folders.push_back(folder);
   return folders;
 }
 
 std::int64_t ExportModel::deletedCount() const {
   std::int64_t count = 0;
   for (const NotesFolder& folder : folders_)
-    if (deletedNames_.contains(std::string(folder.leaf()))) count += folder.count;
+    if (deletedLeaves_.contains(folder.leaf())) count += folder.count;
   return count;
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "CanonicalNameSet.h"
 #include "ExportModelProgress.h"
 #include "ExportRecords.h"
 #include "NotesFolder.h"
@@ -107,8 +108,8 @@ class ExportModel : public QObject {
   const std::optional<Failure>& failure() const { return failure_; }
 
   // Derived values, computed afresh from folders(), chosen() and the Recently Deleted names.
-  // The folders whose leaf name is not a Recently Deleted name, at any depth, in listing order; empty
-  // folders included.
+  // The folders whose leaf name is not a Recently Deleted name (in composed or decomposed form), at
+  // any depth, in listing order; empty folders included.
   std::vector<NotesFolder> exportable() const;
   // Notes in the Recently Deleted folders.
   std::int64_t deletedCount() const;
@@ -177,6 +178,8 @@ class ExportModel : public QObject {
 
   Platform& platform_;
   std::set<std::string> deletedNames_;
+  // The same names matched as the run matches them, composed and decomposed forms alike.
+  CanonicalNameSet deletedLeaves_;
   std::filesystem::path workRoot_;
 
   Stage stage_ = Stage::start;

@@ -185,6 +185,17 @@ TEST_F(ExportModelTest, ListingLeavesOutRecentlyDeletedAtAnyDepthAndTicksTheRest
   EXPECT_EQ(model().chosenCount(), 5);
 }
 
+TEST_F(ExportModelTest, RecentlyDeletedNamesMatchInComposedAndDecomposedForm) {
+  // The run skips "Zuletzt gelöscht" written either way; the choice must leave it out too.
+  ExportModel model(stand().platform(), {"Recently Deleted", "Zuletzt gelo\u0308scht"},
+                    ExportModel::workRoot());
+  model.find();
+  ASSERT_TRUE(waitFor(model, [&] { return model.stage() == Stage::choosing; }));
+  EXPECT_THAT(ids(model.exportable()), ElementsAre(folderID(1), folderID(2), folderID(5)));
+  EXPECT_EQ(model.deletedCount(), 4);
+  EXPECT_EQ(model.chosenCount(), 5);
+}
+
 TEST_F(ExportModelTest, ChosenCountCountsNotesOfTickedExportableFolders) {
   listFolders();
   const struct {
