@@ -7,10 +7,10 @@
 # input in BUILD_DIR/fuzz-artifacts/ and makes this script fail.
 set -eu
 
-build=${1:?usage: scripts/run-fuzzers.sh BUILD_DIR}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: scripts/run-fuzzers.sh BUILD_DIR}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=$root/Tests/Converter/Corpus
 
 targets=$(find "$build/Fuzz" -maxdepth 1 -type f -name '*Fuzzer' -perm -u+x 2>/dev/null | sort)
@@ -25,8 +25,12 @@ for target in $targets; do
   corpus=$build/fuzz-corpus/$name
   mkdir -p "$corpus"
   echo "== $name for ${seconds}s"
-  "$target" "$corpus" "$seeds" -dict="$root/Fuzz/html.dict" -max_total_time="$seconds" \
-    -timeout=20 -rss_limit_mb=4096 -max_len=32768 -jobs="$jobs" -workers="$jobs" \
-    -artifact_prefix="$build/fuzz-artifacts/$name-" -print_final_stats=1
+  # Parallel jobs write their logs (fuzz-N.log) into the working directory: the build tree.
+  parallel=""
+  if [ "$jobs" -gt 1 ]; then parallel="-jobs=$jobs -workers=$jobs"; fi
+  # shellcheck disable=SC2086
+  (cd "$build" && "$target" "$corpus" "$seeds" -dict="$root/Fuzz/html.dict" -max_total_time="$seconds" \
+    -timeout=20 -rss_limit_mb=4096 -max_len=32768 $parallel \
+    -artifact_prefix="$build/fuzz-artifacts/$name-" -print_final_stats=1)
 done
 echo "== no crash, no sanitizer report"

@@ -10,12 +10,23 @@
 namespace ombel {
 namespace {
 
+// Counts the tokens, as the converter would take them, so that only the tokenizer is measured.
+class CountingSink : public TokenSink {
+ public:
+  void startTag(std::string_view, const std::vector<HTMLAttribute>&, bool) override { ++count; }
+  void endTag(std::string_view) override { ++count; }
+  void text(std::string_view text) override { count += text.size() > 0; }
+  std::size_t count = 0;
+};
+
 void tokenizeAll(benchmark::State& state, const std::vector<std::string>& bodies) {
   const std::size_t bytes =
       std::accumulate(bodies.begin(), bodies.end(), std::size_t{0},
                       [](std::size_t sum, const std::string& body) { return sum + body.size(); });
+  CountingSink sink;
   for (auto _ : state)
-    for (const std::string& body : bodies) benchmark::DoNotOptimize(tokenizeHTML(body));
+    for (const std::string& body : bodies) tokenizeHTML(body, sink);
+  benchmark::DoNotOptimize(sink.count);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 

@@ -9,6 +9,7 @@
 #include "HTMLTokenizer.h"
 #include "NoteConverter.h"
 #include "PyText.h"
+#include "TokenSink.h"
 
 namespace ombel {
 
@@ -96,21 +97,29 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
   return pyReplacing(std::string(title), U'_', "") == plain;
 }
 
+// Hands each token to the converter as the tokenizer finds it; a self-closing tag starts and ends.
+class ConverterFeed : public TokenSink {
+ public:
+  explicit ConverterFeed(NoteConverter& converter) : converter_(converter) {}
+
+  void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
+                bool selfClosing) override {
+    converter_.start(name, attributes);
+    if (selfClosing) converter_.end(name);
+  }
+  void endTag(std::string_view name) override { converter_.end(name); }
+  void text(std::string_view text) override { converter_.text(text); }
+
+ private:
+  NoteConverter& converter_;
+};
+
 }  // namespace
 
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
   NoteConverter converter(attachments);
-  for (HTMLToken& token : tokenizeHTML(std::string(html))) {
-    switch (token.kind) {
-      case HTMLToken::Kind::start: converter.start(token.data, token.attributes); break;
-      case HTMLToken::Kind::startEnd:
-        converter.start(token.data, token.attributes);
-        converter.end(token.data);
-        break;
-      case HTMLToken::Kind::end: converter.end(token.data); break;
-      case HTMLToken::Kind::text: converter.text(std::move(token.data)); break;
-    }
-  }
+  ConverterFeed feed(converter);
+  tokenizeHTML(std::string(html), feed);
   std::string body = converter.result();
 
   const std::string_view first = firstLine(body);

@@ -311,7 +311,7 @@ void NoteConverter::end(std::string_view tag) {
   }
 }
 
-void NoteConverter::text(std::string piece) {
+void NoteConverter::text(std::string_view piece) {
   if (headingLine_ != 0) {
     if (pyStrip(piece).empty()) return;
     writePendingHeading();

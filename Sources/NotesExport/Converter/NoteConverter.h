@@ -25,7 +25,7 @@ class NoteConverter {
   // Tag names are the tokenizer's lower-case names.
   void start(std::string_view tag, const std::vector<HTMLAttribute>& attributes);
   void end(std::string_view tag);
-  void text(std::string piece);
+  void text(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end.
   std::string result();
 

@@ -59,10 +59,10 @@ std::size_t searchedIndex(TokenizerPattern pattern) {
 
 }  // namespace
 
-HTMLTokenizer::HTMLTokenizer(std::string html) : input_(decodeUTF8(std::move(html))) {
-  // Note bodies hold a token per 15 bytes or so; a guess saves most of the vector's growth.
-  tokens_.reserve(input_.size() / 8 + 1);
-}
+HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
+    : input_(decodeUTF8(std::move(html))), sink_(sink) {}
+
+HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), ownTokens_) {}
 
 HTMLTokenizer::~HTMLTokenizer() = default;
 
@@ -152,7 +152,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
     emitText(i, end, false);
     return endpos;
   }
-  emitStartTag(std::move(tag), std::move(attributes), rest == "/>");
+  emitStartTag(std::move(tag), attributes, rest == "/>");
   return endpos;
 }
 
@@ -183,17 +183,14 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';
-  emitStartTag(asciiLowered(tag), std::move(attributes), selfClosing);
+  emitStartTag(asciiLowered(tag), attributes, selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
-void HTMLTokenizer::emitStartTag(std::string tag, std::vector<HTMLAttribute> attributes, bool selfClosing) {
-  if (selfClosing) {
-    tokens_.push_back({HTMLToken::Kind::startEnd, std::move(tag), std::move(attributes)});
-  } else {
-    if (tag == "script" || tag == "style") rawTextTag_ = tag;
-    tokens_.push_back({HTMLToken::Kind::start, std::move(tag), std::move(attributes)});
-  }
+void HTMLTokenizer::emitStartTag(std::string tag, const std::vector<HTMLAttribute>& attributes,
+                                 bool selfClosing) {
+  sink_.startTag(tag, attributes, selfClosing);
+  if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::move(tag);
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
@@ -214,15 +211,14 @@ std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
   std::size_t nameEnd = i + 2;
   while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
   if (nameEnd > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", nameEnd)) {
-    tokens_.push_back(
-        {HTMLToken::Kind::end, asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2)), {}});
+    sink_.endTag(asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2)));
     rawTextTag_.reset();
     return static_cast<std::ptrdiff_t>(nameEnd + 1);
   }
   const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
   if (gtpos < 0) return -1;
   if (matchAt(TokenizerPattern::endtagfind, i)) {
-    tokens_.push_back({HTMLToken::Kind::end, pyLower(*matcher_.group(1)), {}});
+    sink_.endTag(pyLower(*matcher_.group(1)));
     rawTextTag_.reset();
     return gtpos;
   }
@@ -233,7 +229,7 @@ std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
     return gtpos;
   }
   if (matchAt(TokenizerPattern::tagfind, i + 2)) {
-    tokens_.push_back({HTMLToken::Kind::end, pyLower(*matcher_.group(1)), {}});
+    sink_.endTag(pyLower(*matcher_.group(1)));
     return pastGreaterThan(matcher_.end());
   }
   if (starts("</>", i)) return static_cast<std::ptrdiff_t>(i + 3);
@@ -290,15 +286,23 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
 }
 
 void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
-  std::string text = input_.substr(from, to - from);
-  tokens_.push_back({HTMLToken::Kind::text, decode ? pyUnescape(std::move(text)) : std::move(text), {}});
+  const std::string_view text = std::string_view(input_).substr(from, to - from);
+  if (decode && text.find('&') != std::string_view::npos)
+    sink_.text(pyUnescape(std::string(text)));
+  else
+    sink_.text(text);  // nothing to decode, so no copy
+}
+
+void tokenizeHTML(std::string html, TokenSink& sink) {
+  HTMLTokenizer tokenizer(std::move(html), sink);
+  tokenizer.goahead(false);
+  tokenizer.goahead(true);
 }
 
 std::vector<HTMLToken> tokenizeHTML(std::string html) {
-  HTMLTokenizer tokenizer(std::move(html));
-  tokenizer.goahead(false);
-  tokenizer.goahead(true);
-  return tokenizer.takeTokens();
+  TokenList list;
+  tokenizeHTML(std::move(html), list);
+  return std::move(list.tokens);
 }
 
 }  // namespace ombel

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "HTMLToken.h"
+#include "TokenSink.h"
 #include "TokenizerPatterns.h"
 
 namespace ombel {
 
 class HTMLTokenizer {
  public:
-  // Takes the whole body. Invalid UTF-8 is first replaced by U+FFFD (decodeUTF8), so every input
-  // is accepted.
+  // Takes the whole body and hands the tokens to `sink`, which must outlive the tokenizer. Invalid
+  // UTF-8 is first replaced by U+FFFD (decodeUTF8), so every input is accepted.
+  HTMLTokenizer(std::string html, TokenSink& sink);
+  // Keeps the tokens in a list, read by tokens().
   explicit HTMLTokenizer(std::string html);
   ~HTMLTokenizer();
   HTMLTokenizer(const HTMLTokenizer&) = delete;
@@ -31,8 +34,8 @@ class HTMLTokenizer {
   // style start tag). Call it with false, then with true.
   void goahead(bool end);
 
-  const std::vector<HTMLToken>& tokens() const { return tokens_; }
-  std::vector<HTMLToken> takeTokens() { return std::move(tokens_); }
+  // The tokens so far, when made without a sink.
+  const std::vector<HTMLToken>& tokens() const { return ownTokens_.tokens; }
 
  private:
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
@@ -48,11 +51,12 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
-  void emitStartTag(std::string tag, std::vector<HTMLAttribute> attributes, bool selfClosing);
+  void emitStartTag(std::string tag, const std::vector<HTMLAttribute>& attributes, bool selfClosing);
 
   std::string input_;
   std::optional<std::string> rawTextTag_;
-  std::vector<HTMLToken> tokens_;
+  TokenList ownTokens_;
+  TokenSink& sink_;
   PatternMatcher matcher_;
   // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
   // true. Within one goahead: no ">" stands at or after noGreaterThanFrom_, no searched pattern
@@ -63,7 +67,9 @@ class HTMLTokenizer {
   std::size_t tagNameRunsToEndFrom_ = 0;
 };
 
-// The tokens of a whole body: goahead(false), then goahead(true).
+// The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, or
+// returned as a list.
+void tokenizeHTML(std::string html, TokenSink& sink);
 std::vector<HTMLToken> tokenizeHTML(std::string html);
 
 }  // namespace ombel
