@@ -160,7 +160,8 @@ bool holdsWord(std::string_view text, std::string_view word) {
 void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
   const std::size_t from = text.size();
   text += piece;
-  std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n', ' ');
+  for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1))
+    text[at] = ' ';
 }
 
 // pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8
