@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "Cancellation.h"
@@ -105,7 +106,10 @@ ExportModel& ExportModel::shared() {
 }
 
 std::filesystem::path ExportModel::workRoot() {
-  return std::filesystem::temp_directory_path() / "OmbelNotesExporter";
+  // Not temp_directory_path(): it throws when $TMPDIR is empty or names a missing folder, which would
+  // stop the application at start and at quit; the export creates a missing folder.
+  const char* temporary = std::getenv("TMPDIR");
+  return std::filesystem::path(temporary && *temporary ? temporary : "/tmp") / "OmbelNotesExporter";
 }
 
 void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }

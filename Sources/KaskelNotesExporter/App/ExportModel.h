@@ -78,8 +78,9 @@ class ExportModel : public QObject {
   // when no platform has been installed.
   static ExportModel& shared();
 
-  // The folder "OmbelNotesExporter" of the system's temporary directory ($TMPDIR, else /tmp), read
-  // afresh on every call. Each export gets its own work folder directly inside it.
+  // The folder "OmbelNotesExporter" of the system's temporary directory ($TMPDIR when set and not
+  // empty, else /tmp), read afresh on every call; never throws, even when that directory is missing.
+  // Each export gets its own work folder directly inside it.
   static std::filesystem::path workRoot();
   // Deletes workRoot() with everything in it (the application calls it at quit); errors, a missing
   // folder included, are ignored.

@@ -562,6 +562,17 @@ TEST_F(ExportModelTest, RemoveWorkFoldersDeletesTheWorkRootWhateverItHolds) {
   EXPECT_FALSE(fs::exists(ExportModel::workRoot()));
 }
 
+TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryStillGivesAWorkRoot) {
+  const fs::path gone = temporary() / "gone";
+  setenv("TMPDIR", gone.c_str(), 1);
+  EXPECT_EQ(ExportModel::workRoot(), gone / "OmbelNotesExporter");
+  EXPECT_NO_THROW(ExportModel::removeWorkFolders());
+  EXPECT_NO_THROW(ExportModel(stand().platform()));
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(ExportModel::workRoot(), fs::path("/tmp/OmbelNotesExporter"));
+  setenv("TMPDIR", temporary().c_str(), 1);
+}
+
 TEST_F(ExportModelTest, OpenHandsSystemSettingsLinksToTheOpener) {
   model().open("Privacy_AllFiles");
   model().open("Privacy_Automation");
