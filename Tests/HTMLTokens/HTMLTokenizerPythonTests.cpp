@@ -11,6 +11,8 @@
 //   text is the same; the generator below does not produce such end tags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -263,11 +265,24 @@ TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnRandomFragments) {
   expectAgreement(inputs);
 }
 
+// The bodies above and the converter's corpus of note bodies.
+std::vector<std::string> allNoteBodies() {
+  std::vector<std::string> bodies = noteBodies;
+  for (const auto& entry : std::filesystem::directory_iterator(OMBEL_CONVERTER_CORPUS))
+    if (entry.path().extension() == ".html") {
+      std::ifstream file(entry.path(), std::ios::binary);
+      bodies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+  return bodies;
+}
+
 TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnNoteBodies) {
   OMBEL_SKIP_WITHOUT_PYTHON_3_11();
-  std::vector<std::string> inputs = noteBodies;
+  const std::vector<std::string> bodies = allNoteBodies();
+  ASSERT_GT(bodies.size(), noteBodies.size());
+  std::vector<std::string> inputs = bodies;
   // Every prefix of the bodies too: cut anywhere, they end in the middle of a construct.
-  for (const std::string& body : noteBodies)
+  for (const std::string& body : bodies)
     for (std::size_t length = 1; length < body.size(); length += 3) {
       std::string prefix = body.substr(0, length);
       while (!prefix.empty() && (static_cast<unsigned char>(prefix.back()) & 0xC0) == 0x80) prefix.pop_back();
