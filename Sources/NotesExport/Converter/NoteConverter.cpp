@@ -437,10 +437,13 @@ void NoteConverter::startHeading(std::string_view tag) {
 }
 
 void NoteConverter::endCodeBlock() {
+  // A stray end tag closes nothing: a fence written for it would open a code block that runs to the
+  // end of the note.
+  if (pre_ == 0) return;
   for (const std::string_view line : pySplit(pyRStrip(buf_.text, "\n"), U'\n')) lines_.append({line});
   lines_.append({codeFence});
   emptied(buf_);
-  if (pre_ > 0) --pre_;
+  --pre_;
 }
 
 void NoteConverter::openMark(std::string_view opening, std::string_view closing) {
