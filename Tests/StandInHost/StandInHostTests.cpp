@@ -14,6 +14,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,11 +45,18 @@ const std::string store = "ABCDEF01-2345-6789-ABCD-EF0123456789";
 
 std::string noteID(int key) { return "x-coredata://" + store + "/ICNote/p" + std::to_string(key); }
 
-std::filesystem::path hostPath() {
-  return std::filesystem::path(std::getenv("OMBEL_BINARY_DIR")) / "bin" / "ombel-stand-in-host";
+// A folder that ctest names in the environment.
+std::filesystem::path folderFromEnvironment(const char* variable) {
+  const char* folder = std::getenv(variable);
+  if (!folder) throw std::runtime_error(std::string(variable) + " is not set; run the tests through ctest");
+  return folder;
 }
 
-std::filesystem::path sourcePath() { return std::getenv("OMBEL_SOURCE_DIR"); }
+std::filesystem::path hostPath() {
+  return folderFromEnvironment("OMBEL_BINARY_DIR") / "bin" / "ombel-stand-in-host";
+}
+
+std::filesystem::path sourcePath() { return folderFromEnvironment("OMBEL_SOURCE_DIR"); }
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
