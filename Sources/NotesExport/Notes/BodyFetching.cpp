@@ -1,6 +1,5 @@
 #include "BodyFetching.h"
 
-#include <charconv>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -13,6 +12,7 @@
 #include "NotesError.h"
 #include "PyText.h"
 #include "ScriptRunner.h"
+#include "Seconds.h"
 
 namespace ombel {
 
@@ -38,14 +38,6 @@ std::vector<Run> unlockedRuns(const std::vector<NoteMeta>& notes) {
   }
   if (runs.back().empty()) runs.pop_back();
   return runs;
-}
-
-// "%.1f" without the process locale's decimal separator.
-std::string oneDecimal(double value) {
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
-  return std::string(text, result.ptr);
 }
 
 bool endsTheFetch(const NotesError& error) {
@@ -156,9 +148,8 @@ Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes
       const std::int64_t end = std::min(start + chunk, length);
       const auto began = std::chrono::steady_clock::now();
       fetch.take(std::span(run).subspan(start, end - start));
-      const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - began;
       writeLog(log, "    " + std::to_string(fetch.done()) + "/" + std::to_string(notes.size()) + " bodies (" +
-                        oneDecimal(seconds.count()) + " s for " + std::to_string(end - start) + ")");
+                        oneDecimal(secondsSince(began)) + " s for " + std::to_string(end - start) + ")");
       if (start + chunk >= length) break;
     }
   }
