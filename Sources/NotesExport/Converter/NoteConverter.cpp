@@ -255,16 +255,9 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
       if (!buf_.empty()) flush();
       table_.emplace();
       return;
-    case Tag::tr:
-      if (table_) row_.emplace();
-      return;
+    case Tag::tr: return startRow();
     case Tag::td:
-    case Tag::th:
-      if (row_) {
-        cell_ = Pieces();
-        cell_->generation = ++generations_;
-      }
-      return;
+    case Tag::th: return startCell();
     default: return;
   }
 }
@@ -491,6 +484,21 @@ void NoteConverter::closeLink() {
   linkText_.clear();
 }
 
+// A row or cell start tag ends the row or cell still open, as HTML's implied end tags do, so the
+// text already in it stays in the table.
+void NoteConverter::startRow() {
+  if (!table_) return;
+  endRow();
+  row_.emplace();
+}
+
+void NoteConverter::startCell() {
+  if (!row_) return;
+  if (cell_) endCell();
+  cell_ = Pieces();
+  cell_->generation = ++generations_;
+}
+
 void NoteConverter::endCell() {
   if (!row_) return;
   std::string text = cell_ ? std::move(cell_->text) : std::string();
@@ -499,18 +507,17 @@ void NoteConverter::endCell() {
   cell_.reset();
 }
 
+// A cell still open when its row ends, and a row and cell still open when the table ends, are
+// closed as their end tags would close them, so their text stays in the table and what follows is
+// no longer taken for cell text.
 void NoteConverter::endRow() {
   if (!table_) return;
+  if (cell_) endCell();
   if (row_) table_->push_back(std::move(*row_));
   row_.reset();
 }
 
 void NoteConverter::endTable() {
-  // A cell and a row still open when the table ends are closed as their end tags would close them,
-  // so their text stays in the table and what follows is no longer taken for cell text. A cell
-  // left open after its row ended has nowhere to go and is dropped.
-  if (cell_) endCell();
-  cell_.reset();
   endRow();
   finishTable();
 }

@@ -86,6 +86,8 @@ class NoteConverter {
   void closeMark();
   void openLink(const std::vector<HTMLAttribute>& attributes);
   void closeLink();
+  void startRow();
+  void startCell();
   void endCell();
   void endRow();
   void endTable();
