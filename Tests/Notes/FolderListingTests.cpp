@@ -161,6 +161,8 @@ TEST(ReadFolderListing, BadTextIsAReadersErrorAndHugeOrDeepValuesAreRead) {
       {"a byte that starts no UTF-8 sequence", "[\xFF]"},
       {"a stray continuation byte after a folder", "[" + folderObject("N", "1") + ",\x80]"},
       {"brackets that never close", std::string(100000, '[')},
+      {"a count beyond the range of a double", "[" + folderObject("N", "1e999") + "]"},
+      {"a number beyond the range of a double elsewhere", "[" + folderObject("N", "1") + ", -5e400]"},
   };
   for (const auto& [name, output] : badTexts)
     EXPECT_THROW(readFolderListing(output), nlohmann::json::parse_error) << name;

@@ -21,7 +21,14 @@ bool isJSONWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c =
 
 // nlohmann reads any value at the top level; NSJSONSerialization by default only arrays and objects.
 json parseArrayOrObject(std::string_view output) {
-  json value = json::parse(output);
+  json value;
+  try {
+    value = json::parse(output);
+  } catch (const json::out_of_range& error) {
+    // nlohmann refuses a number beyond a double's range apart from its syntax errors; for the caller
+    // it is text the reader could not read, as for NSJSONSerialization.
+    throw json::parse_error::create(101, 0, error.what(), nullptr);
+  }
   if (!value.is_array() && !value.is_object()) {
     std::size_t start = 0;
     while (start < output.size() && isJSONWhitespace(output[start])) ++start;
