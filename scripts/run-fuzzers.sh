@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs every libFuzzer target of a fuzz build for a bounded time, starting from the converter's
-# corpus of note bodies. Usage: scripts/run-fuzzers.sh BUILD_DIR
+# Runs every libFuzzer target of a fuzz build for a bounded time, starting from its seeds in
+# Fuzz/Seeds/<target>, or the converter's corpus of note bodies for the HTML targets, with
+# Fuzz/<target>.dict or the HTML dictionary. Usage: scripts/run-fuzzers.sh BUILD_DIR
 #   FUZZ_SECONDS  time per target (60 unless set)
 #   FUZZ_JOBS     parallel jobs per target (1 unless set)
 # Inputs a target finds interesting are kept in BUILD_DIR/fuzz-corpus/<target>; a crash leaves its
@@ -11,7 +12,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: scripts/run-fuzzers.sh BUILD_DIR}" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-seeds=$root/Tests/Converter/Corpus
 
 targets=$(find "$build/Fuzz" -maxdepth 1 -type f -name '*Fuzzer' -perm -u+x 2>/dev/null | sort)
 if [ -z "$targets" ]; then
@@ -24,12 +24,16 @@ for target in $targets; do
   name=$(basename "$target")
   corpus=$build/fuzz-corpus/$name
   mkdir -p "$corpus"
+  seeds=$root/Fuzz/Seeds/$name
+  dictionary=$root/Fuzz/$name.dict
+  [ -d "$seeds" ] || seeds=$root/Tests/Converter/Corpus
+  [ -f "$dictionary" ] || dictionary=$root/Fuzz/html.dict
   echo "== $name for ${seconds}s"
   # Parallel jobs write their logs (fuzz-N.log) into the working directory: the build tree.
   parallel=""
   if [ "$jobs" -gt 1 ]; then parallel="-jobs=$jobs -workers=$jobs"; fi
   # shellcheck disable=SC2086
-  (cd "$build" && "$target" "$corpus" "$seeds" -dict="$root/Fuzz/html.dict" -max_total_time="$seconds" \
+  (cd "$build" && "$target" "$corpus" "$seeds" -dict="$dictionary" -max_total_time="$seconds" \
     -timeout=20 -rss_limit_mb=4096 -max_len=32768 $parallel \
     -artifact_prefix="$build/fuzz-artifacts/$name-" -print_final_stats=1)
 done
