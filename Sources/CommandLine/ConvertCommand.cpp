@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "Converter/AttachmentFolder.h"
 #include "Converter/ConvertNote.h"
+#include "Export/AttachmentFolder.h"
 #include "PyJSON/PyJSON.h"
 #include "PyText/UTF8.h"
 

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "AttachmentFolder.h"
 #include "AttachmentSink.h"
 #include "ConvertNote.h"
-#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
@@ -24,11 +23,6 @@ constexpr std::string_view gifName = "2f41918f848b5fb01cd6731a4f8e50a6.gif";
 
 std::string picture(std::string_view type, std::string_view payload) {
   return "<img src=\"data:" + std::string(type) + ";base64," + std::string(payload) + "\">";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // Records every call, to show what the converter hands over.
@@ -94,62 +88,6 @@ TEST(AttachmentMemory, KeepsTheFirstBytesOfEachName) {
   memory.keep("a.png", "second");
   memory.keep("b.png", "other");
   EXPECT_EQ(memory.files(), (std::map<std::string, std::string>{{"a.png", "first"}, {"b.png", "other"}}));
-}
-
-TEST(AttachmentFolder, WritesEachNameOnceReplacingAFileThatWasThere) {
-  const testing::TemporaryFolder temporary;
-  std::ofstream(temporary.path() / "a.png") << "stale content, longer than the new one";
-  AttachmentFolder folder(temporary.path());
-  folder.keep("a.png", std::string("\x89PNG\0", 5));
-  folder.keep("a.png", "second");
-  EXPECT_EQ(readFile(temporary.path() / "a.png"), std::string("\x89PNG\0", 5));
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"a.png"}));
-  EXPECT_FALSE(folder.failure());
-}
-
-TEST(AttachmentFolder, RemembersOnlyTheFirstFailureAndGoesOn) {
-  const testing::TemporaryFolder temporary;
-  const std::filesystem::path missing = temporary.path() / "missing";
-  AttachmentFolder folder(missing);
-  folder.keep("a.png", "x");
-  folder.keep("b.png", "y");
-  folder.keep("a.png", "x");
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"a.png", "b.png"}));
-  ASSERT_TRUE(folder.failure());
-  try {
-    std::rethrow_exception(folder.failure());
-  } catch (const std::filesystem::filesystem_error& error) {
-    EXPECT_EQ(error.path1(), missing / "a.png");
-    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-  } catch (...) {
-    ADD_FAILURE() << "the failure is not a filesystem_error";
-  }
-  std::filesystem::create_directory(missing);
-  folder.keep("c.png", "z");
-  EXPECT_EQ(readFile(missing / "c.png"), "z");
-  EXPECT_EQ(std::filesystem::exists(missing / "a.png"), false);  // handled once, already
-}
-
-TEST(AttachmentFolder, ANoteStillRefersToAPictureThatCouldNotBeWritten) {
-  const testing::TemporaryFolder temporary;
-  AttachmentFolder folder(temporary.path() / "missing");
-  const ConvertedNote note = convertNote(picture("image/png", png), "", folder);
-  EXPECT_EQ(note.text, "![photo](import:" + std::string(pngName) + ")");
-  EXPECT_EQ(note.names, std::vector<std::string>{std::string(pngName)});
-  EXPECT_TRUE(folder.failure());
-}
-
-TEST(AttachmentFolder, WritesAPictureOnceAcrossNotesThatEachListIt) {
-  const testing::TemporaryFolder temporary;
-  AttachmentFolder folder(temporary.path());
-  const ConvertedNote first = convertNote(picture("image/png", png) + picture("image/png", png), "", folder);
-  EXPECT_EQ(readFile(temporary.path() / pngName), "\x89PNG\r\n\x1a\n");
-  std::filesystem::remove(temporary.path() / pngName);
-  const ConvertedNote second = convertNote("<div>again</div>" + picture("image/png", png), "", folder);
-  EXPECT_FALSE(std::filesystem::exists(temporary.path() / pngName));
-  EXPECT_EQ(first.names, std::vector<std::string>{std::string(pngName)});
-  EXPECT_EQ(second.names, first.names);
-  EXPECT_EQ(folder.names(), (std::set<std::string>{std::string(pngName)}));
 }
 
 }  // namespace
