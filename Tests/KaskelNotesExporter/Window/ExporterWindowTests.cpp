@@ -254,7 +254,7 @@ void ExporterWindowTests::progressBarLimits_data() {
   QTest::newRow("nothing expected shows empty") << qint64(0) << qint64(0) << 0 << 1;
   QTest::newRow("under way") << qint64(2) << qint64(5) << 2 << 5;
   QTest::newRow("more done than expected shows full") << qint64(7) << qint64(5) << 5 << 5;
-  QTest::newRow("done without total") << qint64(3) << qint64(0) << 1 << 1;
+  QTest::newRow("done without total shows empty") << qint64(3) << qint64(0) << 0 << 1;
 }
 
 void ExporterWindowTests::progressBarLimits() {
