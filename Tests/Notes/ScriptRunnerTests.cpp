@@ -189,6 +189,17 @@ TEST_F(ScriptRunnerTest, FailingExitIsClassifiedByItsStandardError) {
   }
 }
 
+TEST_F(ScriptRunnerTest, UnreadableOutputOrErrorFileReadsAsEmpty) {
+  useHost(host("unreadable.sh"));
+  setenv("UNREADABLE_FD", "1", 1);
+  setenv("ANSWER_STATUS", "0", 1);
+  EXPECT_EQ(osascript("", appleScript, scriptTimeout), "");
+  setenv("UNREADABLE_FD", "2", 1);
+  setenv("ANSWER_STATUS", "1", 1);
+  EXPECT_EQ(failureOf(""), NotesError::refused("osascript exit 1"));
+  unsetenv("UNREADABLE_FD");
+}
+
 TEST_F(ScriptRunnerTest, HostKilledBySignalIsRefusedWithItsErrorTextOrTheSignal) {
   useHost(host("answer.sh"));
   setenv("ANSWER_SIGNAL", "KILL", 1);

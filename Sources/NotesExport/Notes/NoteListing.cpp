@@ -1,11 +1,11 @@
 #include "NoteListing.h"
 
-#include <fstream>
 #include <optional>
 
 #include "DumpSeparators.h"
 #include "PyText.h"
 #include "ScriptRunner.h"
+#include "TextFile.h"
 
 namespace ombel {
 
@@ -92,16 +92,6 @@ std::vector<NoteMeta> readNoteRecords(std::string_view dump, const Stamper& stam
   return notes;
 }
 
-std::string readDump(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  // istream::read turns a failing read (a folder, an I/O error) into badbit; a streambuf iterator
-  // would let libstdc++'s exception out.
-  std::string bytes;
-  char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) bytes.append(buffer, file.gcount());
-  if (file.bad()) return {};
-  return pyUniversalNewlines(decodeUTF8(std::move(bytes)));
-}
+std::string readDump(const std::filesystem::path& path) { return pyUniversalNewlines(readTextFile(path)); }
 
 }  // namespace ombel

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -20,6 +18,7 @@
 #include "NotesError.h"
 #include "PrivateFolder.h"
 #include "PyText.h"
+#include "TextFile.h"
 
 namespace ombel {
 
@@ -71,13 +70,6 @@ Pipe makeInputPipe() {
   if (::fcntl(pipe.writeEnd.get(), F_SETFL, O_NONBLOCK) != 0)
     throw std::system_error(errno, std::generic_category(), "cannot set up the script pipe");
   return pipe;
-}
-
-// An unreadable file reads as the empty text.
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return decodeUTF8(std::move(bytes));
 }
 
 // write() to a pipe whose reader may be gone, without a SIGPIPE reaching the process: the signal is
@@ -217,8 +209,8 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
     const std::lock_guard guard(flag.lock);
     if (flag.value) throw NotesError::timedOut();
   }
-  if (end.exited && end.code == 0) return pyUniversalNewlines(readText(outPath));
-  throw failureFor(end, readText(errPath));
+  if (end.exited && end.code == 0) return pyUniversalNewlines(readTextFile(outPath));
+  throw failureFor(end, readTextFile(errPath));
 }
 
 }  // namespace ombel
