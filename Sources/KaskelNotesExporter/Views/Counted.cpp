@@ -1,14 +1,12 @@
 #include "Counted.h"
 
-#include <QLocale>
+#include "ExportModelProgress.h"
+#include "Text.h"
 
 namespace ombel {
 
-QString wholeNumber(std::int64_t n) {
-  QLocale locale;
-  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-  return locale.toString(static_cast<qlonglong>(n));
-}
+// The progress line's own formatting, so that its counts and the screens' read alike.
+QString wholeNumber(std::int64_t n) { return qText(wholeNumberText(n)); }
 
 QString counted(std::int64_t n, QStringView singular, QStringView plural) {
   return wholeNumber(n) + u' ' + (n == 1 ? singular : plural).toString();

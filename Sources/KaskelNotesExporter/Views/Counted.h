@@ -7,8 +7,8 @@
 
 namespace ombel {
 
-// n as a whole number in the user's locale, always with its digit grouping (Qt's C locale, which a
-// LANG=C process gets, leaves grouping out unless asked).
+// n as a whole number in the user's locale, always with its digit grouping, as wholeNumberText
+// writes it.
 QString wholeNumber(std::int64_t n);
 
 // n, a space, and the singular noun for exactly 1, else the plural ("0 notes").
