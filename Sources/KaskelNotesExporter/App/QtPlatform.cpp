@@ -7,11 +7,11 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "Text.h"
+
 namespace ombel {
 
 namespace {
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // "ZIP archives (*.zip)" for the extensions {"zip"}.
 QString nameFilter(const std::vector<std::string>& extensions) {
@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRe
   panel.setNameFilter(nameFilter(request.extensions));
   if (!request.extensions.empty()) panel.setDefaultSuffix(qText(request.extensions.front()));
   panel.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
-  if (request.startFolder) panel.setDirectory(QString::fromStdString(request.startFolder->string()));
+  if (request.startFolder) panel.setDirectory(qText(*request.startFolder));
   panel.selectFile(qText(request.suggestedName));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
   return std::filesystem::path(panel.selectedFiles().front().toStdString());
@@ -39,7 +39,7 @@ std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRe
 void QtLinkOpener::openLink(const std::string& url) { QDesktopServices::openUrl(QUrl(qText(url))); }
 
 void QtFinderReveal::reveal(const std::filesystem::path& file) {
-  const QString path = QString::fromStdString(file.string());
+  const QString path = qText(file);
 #ifdef Q_OS_MACOS
   // Finder opens a window on the folder with the file selected.
   QProcess::startDetached("/usr/bin/open", {"-R", path});
