@@ -282,6 +282,7 @@ void ExporterWindowTests::startScreenFindsTheFoldersOnReturn() {
   useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}), {{"delaySeconds", 1}});
   openWindow();
   QCOMPARE(window_->windowTitle(), "Ombel Notes Exporter");
+  QCOMPARE(window_->objectName(), "main");
   QCOMPARE(text("title"), "Bring your Apple Notes to Ombel");
   QCOMPARE(text("about"),
            "The exporter reads your notes in Notes and saves them in one file. Ombel on your "
