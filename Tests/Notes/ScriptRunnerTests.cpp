@@ -242,6 +242,15 @@ TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
   std::filesystem::remove(file);
 }
 
+TEST_F(ScriptRunnerTest, MissingTemporaryDirectoryIsCreated) {
+  const std::filesystem::path missing = temporary() / "missing" / "deeper";
+  setenv("TMPDIR", missing.c_str(), 1);
+  useHost(host("echo.sh"));
+  EXPECT_EQ(osascript("return 1", appleScript, scriptTimeout), "[-]\nreturn 1");
+  EXPECT_TRUE(std::filesystem::is_empty(missing));
+  std::filesystem::remove_all(temporary() / "missing");
+}
+
 TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
   const std::filesystem::path marker = temporary() / "marker";
   const std::filesystem::path startRecorder = temporary() / "record-start.sh";

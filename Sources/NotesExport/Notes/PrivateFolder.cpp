@@ -4,6 +4,7 @@
 #include <uuid/uuid.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace ombel {
@@ -14,6 +15,11 @@ std::string newUUIDText() {
   char text[37];
   uuid_unparse_upper(uuid, text);
   return text;
+}
+
+std::filesystem::path temporaryDirectory() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen && *chosen ? chosen : "/tmp";
 }
 
 std::filesystem::path createPrivateFolder(const std::filesystem::path& parent, std::string_view prefix) {

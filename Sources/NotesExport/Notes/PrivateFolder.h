@@ -11,6 +11,11 @@ namespace ombel {
 // A freshly generated random UUID in its canonical 36-character upper-case form.
 std::string newUUIDText();
 
+// The system's temporary directory: $TMPDIR when set and not empty, else /tmp. Unlike
+// std::filesystem::temp_directory_path() it does not insist that the folder exists yet, since
+// createPrivateFolder() makes the missing parents.
+std::filesystem::path temporaryDirectory();
+
 // Creates `parent` / (`prefix` + a new UUID text), missing parents included, with permissions 0700,
 // and returns it. Throws std::filesystem::filesystem_error.
 std::filesystem::path createPrivateFolder(const std::filesystem::path& parent, std::string_view prefix);

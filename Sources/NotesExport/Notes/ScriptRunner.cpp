@@ -169,8 +169,7 @@ std::filesystem::path scriptHostPath() {
 
 std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
                       std::stop_token stop, std::chrono::seconds margin) {
-  const FolderRemoval removal{
-      createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-osascript-")};
+  const FolderRemoval removal{createPrivateFolder(temporaryDirectory(), "ombel-osascript-")};
   const std::filesystem::path outPath = removal.folder / "out";
   const std::filesystem::path errPath = removal.folder / "err";
   FileDescriptor out = openForWriting(outPath);
