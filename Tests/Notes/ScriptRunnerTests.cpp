@@ -350,6 +350,13 @@ TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildr
   EXPECT_EQ(witness.readUntil("<end>"), "<end>");
 }
 
+// 115964117 s is 8 ms more than a multiple of 2^32 ms: a wait cut down to an int of milliseconds
+// would end after 8 ms.
+TEST_F(ScriptRunnerTest, TimeLimitOfYearsIsKeptWhole) {
+  useHost(host("late.sh"));
+  EXPECT_EQ(osascript("", appleScript, 115964117, {}, std::chrono::seconds(0)), "late\n");
+}
+
 TEST_F(ScriptRunnerTest, ScriptHostIsTheEnvironmentsChoiceOrTheSystemHost) {
   setenv("OMBEL_OSASCRIPT", "/opt/host", 1);
   EXPECT_EQ(scriptHostPath(), "/opt/host");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -98,10 +99,12 @@ ssize_t writeWithoutSigpipe(int fd, std::string_view bytes) {
 // Once the time limit has struck, the wait has no deadline left.
 constexpr Clock::time_point noDeadline = Clock::time_point::max();
 
+// poll() takes an int of milliseconds, less than 25 days: a longer wait is made of several.
 int millisecondsUntil(Clock::time_point deadline) {
   if (deadline == noDeadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(
+      std::clamp<std::chrono::milliseconds::rep>(left, 0, std::numeric_limits<int>::max()));
 }
 
 // Feeds the script to the host and returns once the host has ended (it is not reaped yet). The time
@@ -120,6 +123,7 @@ void handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view 
     }
     if (watched[0].revents != 0) return;
     if (ready == 0) {
+      if (Clock::now() < deadline) continue;
       {
         const std::lock_guard guard(flag.lock);
         flag.value = true;
