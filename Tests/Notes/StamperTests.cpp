@@ -307,7 +307,8 @@ TEST(StamperTest, KnowsTheLengthOfEveryMonth) {
       {2100, 2, 29, false}, {2400, 2, 29, true},   {2023, 3, 31, true},  {2023, 4, 31, false},
       {2023, 6, 30, true},  {2023, 6, 31, false},  {2023, 9, 31, false}, {2023, 11, 31, false},
       {2023, 12, 31, true}, {2023, 12, 32, false}, {2023, 7, 0, false},  {2023, 7, -5, false},
-      {4, 2, 29, true},     {1, 2, 29, false},
+      {4, 2, 29, true},     {1, 2, 29, false},     {2023, 0, 1, false},  {2023, 13, 1, false},
+      {2023, -1, 1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(isValidDay(c.year, c.month, c.day), c.valid) << c.year << "-" << c.month << "-" << c.day;

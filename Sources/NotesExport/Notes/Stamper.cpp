@@ -173,7 +173,7 @@ std::string Stamper::format(std::chrono::system_clock::time_point instant) const
 }
 
 bool isValidDay(std::int64_t year, std::int64_t month, std::int64_t day) {
-  if (day < 1) return false;
+  if (month < 1 || month > 12 || day < 1) return false;
   static constexpr std::int64_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
   return day <= (month == 2 && leap ? 29 : lengths[month - 1]);

@@ -38,7 +38,8 @@ class Stamper {
   std::shared_ptr<const Calendars> calendars_;  // copies share the calendars and the formatter
 };
 
-// Whether the day exists in the month of the proleptic Gregorian calendar; `month` is 1 to 12.
+// Whether the day exists in the month of the proleptic Gregorian calendar; false for a month outside
+// 1 to 12.
 bool isValidDay(std::int64_t year, std::int64_t month, std::int64_t day);
 
 }  // namespace ombel
