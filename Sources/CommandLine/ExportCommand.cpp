@@ -25,8 +25,7 @@ namespace {
 // is still using it.
 class WorkFolder {
  public:
-  WorkFolder()
-      : path_(createPrivateFolder(std::filesystem::temp_directory_path() / "OmbelNotesExporter", "")) {}
+  WorkFolder() : path_(createPrivateFolder(temporaryDirectory() / "OmbelNotesExporter", "")) {}
   ~WorkFolder() {
     removeQuietly(path_);
     std::error_code notEmpty;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "Cancellation.h"
@@ -105,12 +104,7 @@ ExportModel& ExportModel::shared() {
   return *model;
 }
 
-std::filesystem::path ExportModel::workRoot() {
-  // Not temp_directory_path(): it throws when $TMPDIR is empty or names a missing folder, which would
-  // stop the application at start and at quit; the export creates a missing folder.
-  const char* temporary = std::getenv("TMPDIR");
-  return std::filesystem::path(temporary && *temporary ? temporary : "/tmp") / "OmbelNotesExporter";
-}
+std::filesystem::path ExportModel::workRoot() { return temporaryDirectory() / "OmbelNotesExporter"; }
 
 void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
 

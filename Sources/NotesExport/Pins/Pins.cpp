@@ -48,7 +48,7 @@ std::string openFailureReason(int error, std::string_view noAccess) {
 PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   RemovedOnExit copyFolder;
   try {
-    copyFolder.folder = createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-pins-");
+    copyFolder.folder = createPrivateFolder(temporaryDirectory(), "ombel-pins-");
   } catch (const std::filesystem::filesystem_error& error) {
     return {std::nullopt, "Notes' database was not found: " + error.code().message()};
   }
