@@ -73,6 +73,19 @@ TEST(IsValidUTF8, AcceptsOnlyWellFormedSequences) {
       {"\xe2\x80", false},
       {"a\x80", false},
       {"\xff", false},
+      // Longer texts are scanned a word of eight bytes at a time: a fault anywhere in a word, a
+      // sequence across two words and a sequence cut off at the end.
+      {"0123456789abcdef", true},
+      {"012\x80"
+       "456789abcdef",
+       false},
+      {"01234567\x80", false},
+      {"0123456\xc3\xa9xyz", true},
+      {"0123456\xc3xyz", false},
+      {"0123456789abcde\xe2\x80", false},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "abcdefgh\xed\xa0\x80",
+       false},
   };
   for (const auto& [bytes, valid] : cases)
     EXPECT_EQ(isValidUTF8(bytes), valid) << "input: " << testing::hex(bytes);

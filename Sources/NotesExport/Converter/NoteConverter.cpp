@@ -327,10 +327,9 @@ std::string NoteConverter::result() {
 }
 
 void NoteConverter::flush() {
-  std::string joined = std::move(buf_.text);
-  replaceNoBreakSpaces(joined);
-  const std::string_view t = pyRStrip(joined);
-  const PendingPrefix prefix = std::exchange(pendingPrefix_, {});
+  replaceNoBreakSpaces(buf_.text);
+  const std::string_view t = pyRStrip(buf_.text);
+  const PendingPrefix& prefix = pendingPrefix_;
   std::string_view body = t;
   std::string_view marks;
   std::string_view quoteMarker;
@@ -342,7 +341,7 @@ void NoteConverter::flush() {
   if (!prefix.empty() && marks.empty() && quoteMarker.empty()) body = pyLStrip(body);
   if (!t.empty() || !prefix.empty() || !(lines_.empty() || lines_.endsWithEmptyLine()))
     lines_.append({prefix.marker, quoteMarker, marks, body}, 2 * prefix.depth);
-  buf_.text = std::move(joined);
+  pendingPrefix_ = {};
   emptied(buf_);
 }
 

@@ -33,6 +33,14 @@ std::string asciiLowered(std::string_view text) {
   return lower;
 }
 
+// The same as a view: `text` itself when it holds no upper-case letter, as the names Notes writes,
+// otherwise its lowered copy in `scratch`.
+std::string_view asciiLowered(std::string_view text, std::string& scratch) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return text;
+  scratch = asciiLowered(text);
+  return scratch;
+}
+
 bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
                                                    [](char a, char b) { return asciiLower(a) == b; });
@@ -134,7 +142,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   matchAt(TokenizerPattern::tagfind, i + 1);
   std::string tag = pyLower(*matcher_.group(1));
   std::size_t k = matcher_.end();
-  std::vector<HTMLAttribute> attributes;
+  attributes_.clear();
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
     HTMLAttribute attribute{pyLower(*matcher_.group(1)), std::nullopt};
     if (matcher_.group(2)) {
@@ -143,7 +151,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
         value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
       attribute.value = value.empty() ? std::string() : pyUnescape(std::string(value));
     }
-    attributes.push_back(std::move(attribute));
+    attributes_.push_back(std::move(attribute));
     k = matcher_.end();
   }
 
@@ -152,7 +160,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
     emitText(i, end, false);
     return endpos;
   }
-  emitStartTag(std::move(tag), attributes, rest == "/>");
+  emitStartTag(tag, rest == "/>");
   return endpos;
 }
 
@@ -166,7 +174,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   std::size_t at = i + 1;
   while (at < in.size() && isASCIIAlphanumeric(in[at])) ++at;
   const std::string_view tag = in.substr(i + 1, at - i - 1);
-  std::vector<HTMLAttribute> attributes;
+  attributes_.clear();
   for (;;) {
     const std::size_t spaces = at;
     while (at < in.size() && in[at] == ' ') ++at;
@@ -178,19 +186,18 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
     const std::string_view value = in.substr(at + 2, close - at - 2);
-    attributes.push_back({asciiLowered(in.substr(nameStart, at - nameStart)),
-                          value.empty() ? std::string() : pyUnescape(std::string(value))});
+    attributes_.push_back({asciiLowered(in.substr(nameStart, at - nameStart)),
+                           value.empty() ? std::string() : pyUnescape(std::string(value))});
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';
-  emitStartTag(asciiLowered(tag), attributes, selfClosing);
+  emitStartTag(asciiLowered(tag, loweredName_), selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
-void HTMLTokenizer::emitStartTag(std::string tag, const std::vector<HTMLAttribute>& attributes,
-                                 bool selfClosing) {
-  sink_.startTag(tag, attributes, selfClosing);
-  if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::move(tag);
+void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
+  sink_.startTag(tag, attributes_, selfClosing);
+  if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::string(tag);
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
@@ -211,7 +218,7 @@ std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
   std::size_t nameEnd = i + 2;
   while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
   if (nameEnd > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", nameEnd)) {
-    sink_.endTag(asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2)));
+    sink_.endTag(asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2), loweredName_));
     rawTextTag_.reset();
     return static_cast<std::ptrdiff_t>(nameEnd + 1);
   }
@@ -287,10 +294,13 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
 
 void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
   const std::string_view text = std::string_view(input_).substr(from, to - from);
-  if (decode && text.find('&') != std::string_view::npos)
-    sink_.text(pyUnescape(std::string(text)));
-  else
+  if (decode && text.find('&') != std::string_view::npos) {
+    decoded_.clear();
+    appendUnescaped(decoded_, text);
+    sink_.text(decoded_);
+  } else {
     sink_.text(text);  // nothing to decode, so no copy
+  }
 }
 
 void tokenizeHTML(std::string html, TokenSink& sink) {

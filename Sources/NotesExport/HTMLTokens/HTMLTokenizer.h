@@ -51,7 +51,8 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
-  void emitStartTag(std::string tag, const std::vector<HTMLAttribute>& attributes, bool selfClosing);
+  // Hands the start tag with the attributes in attributes_ to the sink.
+  void emitStartTag(std::string_view tag, bool selfClosing);
 
   std::string input_;
   std::optional<std::string> rawTextTag_;
@@ -65,6 +66,11 @@ class HTMLTokenizer {
   std::size_t noGreaterThanFrom_ = 0;
   std::array<std::size_t, 5> noMatchFrom_{};
   std::size_t tagNameRunsToEndFrom_ = 0;
+  // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
+  // serves the next one.
+  std::vector<HTMLAttribute> attributes_;
+  std::string decoded_;
+  std::string loweredName_;
 };
 
 // The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, or

@@ -1,5 +1,9 @@
 #include "UTF8.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace ombel {
 
 namespace {
@@ -24,11 +28,25 @@ LeadRule ruleFor(unsigned char lead) {
   return {0, 0, 0};
 }
 
+// The first byte from `at` on that is not ASCII, found eight bytes at a time, since most of a note
+// is ASCII; or the start of the last seven bytes or fewer, when they are all that is left.
+std::size_t skipASCII(std::string_view bytes, std::size_t at) {
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+  for (std::uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if (const std::uint64_t high = word & highBits) {
+      const int bit =
+          std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+      return at + static_cast<std::size_t>(bit / 8);
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
-DecodedScalar decodeScalar(std::string_view text, std::size_t at) {
+DecodedScalar decodeNonASCIIScalar(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
   const LeadRule rule = ruleFor(lead);
   if (rule.length == 0) return {replacementCharacter, 1};
 
@@ -43,7 +61,7 @@ DecodedScalar decodeScalar(std::string_view text, std::size_t at) {
   return {scalar, static_cast<std::size_t>(rule.length)};
 }
 
-DecodedScalar decodeScalarBefore(std::string_view text, std::size_t end) {
+DecodedScalar decodeNonASCIIScalarBefore(std::string_view text, std::size_t end) {
   std::size_t start = end - 1;
   while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) --start;
   const DecodedScalar decoded = decodeScalar(text, start);
@@ -77,16 +95,19 @@ std::string encodeScalar(char32_t scalar) {
 }
 
 bool isValidUTF8(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+  for (std::size_t at = skipASCII(bytes, 0); at < bytes.size(); at = skipASCII(bytes, at)) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) {
       ++at;
       continue;
     }
-    const DecodedScalar decoded = decodeScalar(bytes, at);
-    // U+FFFD also stands for invalid sequences; only its own three bytes are valid.
-    if (decoded.scalar == replacementCharacter && bytes.substr(at, decoded.length) != "\xEF\xBF\xBD")
-      return false;
-    at += decoded.length;
+    const LeadRule rule = ruleFor(lead);
+    if (rule.length == 0 || bytes.size() - at < static_cast<std::size_t>(rule.length)) return false;
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    if (second < rule.low || second > rule.high) return false;
+    for (int i = 2; i < rule.length; ++i)
+      if (!isContinuation(static_cast<unsigned char>(bytes[at + i]))) return false;
+    at += rule.length;
   }
   return true;
 }

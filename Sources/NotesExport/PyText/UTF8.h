@@ -21,11 +21,22 @@ struct DecodedScalar {
   std::size_t length;  // bytes taken, at least 1
 };
 
-// Decodes the scalar that starts at byte `at` of `text`; `at` must be below text.size().
-DecodedScalar decodeScalar(std::string_view text, std::size_t at);
+// The work of the two decoders below when the byte next to the position is not ASCII.
+DecodedScalar decodeNonASCIIScalar(std::string_view text, std::size_t at);
+DecodedScalar decodeNonASCIIScalarBefore(std::string_view text, std::size_t end);
+
+// Decodes the scalar that starts at byte `at` of `text`; `at` must be below text.size(). Inline for
+// the ASCII bytes that most text is made of.
+inline DecodedScalar decodeScalar(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  return lead < 0x80 ? DecodedScalar{lead, 1} : decodeNonASCIIScalar(text, at);
+}
 
 // Decodes the scalar that ends just before byte `end`; `end` must be above 0.
-DecodedScalar decodeScalarBefore(std::string_view text, std::size_t end);
+inline DecodedScalar decodeScalarBefore(std::string_view text, std::size_t end) {
+  const auto last = static_cast<unsigned char>(text[end - 1]);
+  return last < 0x80 ? DecodedScalar{last, 1} : decodeNonASCIIScalarBefore(text, end);
+}
 
 // Appends the UTF-8 form of `scalar`; a value that is not a scalar value is written as U+FFFD, so the
 // output stays valid UTF-8.

@@ -125,11 +125,15 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out)
 }  // namespace
 
 std::string pyUnescape(std::string text) {
-  std::size_t amp = text.find('&');
-  if (amp == std::string::npos) return text;
-
+  if (text.find('&') == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
+  appendUnescaped(out, text);
+  return out;
+}
+
+void appendUnescaped(std::string& out, std::string_view text) {
+  std::size_t amp = text.find('&');
   std::size_t copied = 0;
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
@@ -143,7 +147,6 @@ std::string pyUnescape(std::string text) {
     amp = text.find('&', after);
   }
   out.append(text, copied);
-  return out;
 }
 
 const std::unordered_map<std::string_view, std::string_view>& entityTable() {

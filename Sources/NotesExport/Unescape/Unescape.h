@@ -11,6 +11,9 @@ namespace ombel {
 // html.unescape. A text without "&" is handed back as it came, without a copy.
 std::string pyUnescape(std::string text);
 
+// Appends html.unescape of `text` to `out`, for callers that keep one buffer for many texts.
+void appendUnescaped(std::string& out, std::string_view text);
+
 // The HTML5 named character references: name (with its ";", if any) to replacement, 2231 names.
 // Built on first use and shared.
 const std::unordered_map<std::string_view, std::string_view>& entityTable();
