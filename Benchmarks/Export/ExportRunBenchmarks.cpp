@@ -8,6 +8,9 @@
 // that folder alone, switched when its listing event arrives.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -104,7 +107,14 @@ double memoryBytes(const std::string& field) {
   return 0;
 }
 
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands the heap that earlier runs freed back to the system first: glibc keeps it resident, and a
+// run that reuses it would show almost no growth.
+void resetPeakMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::uintmax_t folderBytes(const std::filesystem::path& folder) {
   std::uintmax_t bytes = 0;
