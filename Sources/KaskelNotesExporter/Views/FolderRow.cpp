@@ -5,6 +5,7 @@
 
 #include "Column.h"
 #include "Counted.h"
+#include "ElidedLabel.h"
 #include "Labels.h"
 #include "Text.h"
 
@@ -18,7 +19,14 @@ FolderRow::FolderRow(const NotesFolder& folder, std::function<void(bool)> tick) 
 
   auto* label = new QWidget;
   QVBoxLayout* lines = makeColumn(label, 2);
-  lines->addWidget(makeLabel(qText(folder.folder), "folderPath", FontRole::body));
+  // A deep path is shortened in the middle, keeping its top folder and its leaf in view; the whole
+  // path is the tooltip.
+  auto* path = new ElidedLabel;
+  path->setObjectName("folderPath");
+  path->setText(qText(folder.folder));
+  path->setToolTip(qText(folder.folder));
+  setFontRole(*path, FontRole::body);
+  lines->addWidget(path);
   lines->addWidget(makeLabel(qText(folder.account) + QStringLiteral(" \u00B7 ") + countedNotes(folder.count),
                              "folderDetail", FontRole::caption, Tone::secondary));
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -317,24 +318,39 @@ void ExporterWindowTests::windowIsFixedWidthAndFollowsTheScreensHeight() {
 }
 
 void ExporterWindowTests::folderRowsShowPathAccountAndCount() {
+  const QString longName =
+      "Projects for the garden, the house, the allotment and everything else we planned from 2019 to 2026";
   useLibrary(
       json::array({folder(3, "Notes", json::array({note(1, "One")})), folder(4, "Empty", json::array()),
                    folder(5, "Work", json::array({note(2, "Two"), note(3, "Three")}),
                           json::array({folder(6, "Recently Deleted", json::array({note(4, "Gone")}))})),
-                   folder(7, "Recently Deleted", json::array({note(5, "Gone too"), note(6, "And")}))}));
+                   folder(7, "Recently Deleted", json::array({note(5, "Gone too"), note(6, "And")})),
+                   folder(8, longName.toStdString(), json::array())}));
   openWindow();
   findFolders();
   const auto detail = [this](int folder) {
     return widget("folderRow:" + folderID(folder))->findChild<QLabel*>("folderDetail")->text();
   };
-  const auto path = [this](int folder) {
-    return widget("folderRow:" + folderID(folder))->findChild<QLabel*>("folderPath")->text();
+  const auto pathLabel = [this](int folder) {
+    return widget("folderRow:" + folderID(folder))->findChild<ElidedLabel*>("folderPath");
   };
+  const auto path = [&](int folder) { return pathLabel(folder)->text(); };
   QCOMPARE(path(3), "Notes");
   QCOMPARE(detail(3), u"iCloud \u00B7 1 note"_qs);
   QCOMPARE(detail(4), u"iCloud \u00B7 0 notes"_qs);
   QCOMPARE(path(5), "Work");
   QCOMPARE(detail(5), u"iCloud \u00B7 2 notes"_qs);
+  // A path wider than the list is shortened in the middle, its row kept inside the list; the
+  // tooltip has it whole.
+  const ElidedLabel* longPath = pathLabel(8);
+  QCOMPARE(longPath->text(), longName);
+  QCOMPARE(longPath->toolTip(), longName);
+  QVERIFY2(longPath->shownText().contains(QChar(0x2026)), qPrintable(longPath->shownText()));
+  QVERIFY(longPath->shownText().startsWith("Projects"));
+  QVERIFY(longPath->shownText().endsWith("2026"));
+  const QWidget* list = widget<QScrollArea>("folderList")->viewport();
+  const QWidget* row = widget("folderRow:" + folderID(8));
+  QVERIFY(row->mapTo(list, QPoint(row->width(), 0)).x() <= list->width());
   // Recently Deleted at any depth stays out of the list and is counted in the hint.
   QVERIFY(!window_->findChild<QWidget*>("folderRow:" + folderID(6)));
   QVERIFY(!window_->findChild<QWidget*>("folderRow:" + folderID(7)));
@@ -355,7 +371,8 @@ void ExporterWindowTests::exportButtonCountsTickedNotesAndReturnDoesNothingWhenD
   QCOMPARE(button->text(), "Export 1 note");
   QVERIFY(button->isEnabled());
   // A click on the row's text ticks as the box does.
-  QTest::mouseClick(widget("folderRow:" + folderID(3))->findChild<QLabel*>("folderPath"), Qt::LeftButton);
+  QTest::mouseClick(widget("folderRow:" + folderID(3))->findChild<ElidedLabel*>("folderPath"),
+                    Qt::LeftButton);
   QCOMPARE(button->text(), "Export");
   QVERIFY(!button->isEnabled());
   // Empty folders alone give nothing to export.
