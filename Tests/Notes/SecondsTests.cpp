@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "TemporaryFolder.h"
+#include "CommaLocale.h"
 
 namespace ombel {
 namespace {
@@ -32,28 +30,9 @@ TEST(OneDecimalTest, RoundsAsPrintfDoes) {
   }
 }
 
-// A German locale, whose decimal point is a comma, made with localedef in a private folder.
-class CommaLocale {
- public:
-  bool install() {
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder_.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    setenv("LOCPATH", folder_.path().c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~CommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-  }
-
- private:
-  testing::TemporaryFolder folder_;
-};
-
 TEST(OneDecimalTest, WritesAPointInACommaLocale) {
-  CommaLocale locale;
-  if (!locale.install()) GTEST_SKIP() << "localedef cannot make a de_DE locale here";
+  const testing::CommaLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "localedef cannot make a de_DE locale here";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%.1f", 3.44);
   ASSERT_STREQ(printed, "3,4") << "the locale should use a decimal comma";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -11,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "PythonOracle.h"
-#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
@@ -224,33 +223,8 @@ for line in sys.stdin:
   EXPECT_GT(compared, cases.size() * 9 / 10);
 }
 
-// Sets LC_NUMERIC to a German locale (decimal comma) for its lifetime, compiling one with localedef
-// into `folder` when the system has none installed.
-class GermanNumbers {
- public:
-  explicit GermanNumbers(const std::filesystem::path& folder) {
-    const char* before = std::setlocale(LC_NUMERIC, nullptr);
-    before_ = before ? before : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return;
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return;
-    setenv("LOCPATH", folder.c_str(), 1);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  }
-  ~GermanNumbers() {
-    std::setlocale(LC_NUMERIC, before_.c_str());
-    unsetenv("LOCPATH");
-  }
-  bool active() const { return *std::localeconv()->decimal_point == ','; }
-
- private:
-  std::string before_;
-};
-
 TEST(StamperTest, ReadsDecimalPointsWhateverTheProcessLocale) {
-  const testing::TemporaryFolder folder;
-  const GermanNumbers german(folder.path());
+  const testing::CommaLocale german;
   if (!german.active()) GTEST_SKIP() << "no German locale is installed and none could be compiled";
   ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the locale should make strtod stop at the point";
   expectFields("Europe/Berlin", {

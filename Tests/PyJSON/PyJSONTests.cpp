@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "TemporaryFolder.h"
+#include "CommaLocale.h"
 
 namespace ombel {
 namespace {
@@ -150,28 +148,9 @@ TEST(PyJSONFloat, IsRoundedToOneDecimalAndWrittenAsPythonReprs) {
   for (const FloatCase& c : floatCases) EXPECT_EQ(PyJSON::floating(c.value).compact(), c.expected) << c.value;
 }
 
-// Makes a German locale, whose decimal point is a comma, in a private folder.
-class CommaLocale {
- public:
-  bool install() {
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder_.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    setenv("LOCPATH", folder_.path().c_str(), 1);
-    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~CommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
-  }
-
- private:
-  testing::TemporaryFolder folder_;
-};
-
 TEST(PyJSONFloat, IgnoresTheProcessLocale) {
-  CommaLocale locale;
-  if (!locale.install())
+  const testing::CommaLocale locale;
+  if (!locale.active())
     GTEST_SKIP() << "localedef cannot make a de_DE locale here, so the locale test is skipped";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%.1f", 3.25);
