@@ -3,30 +3,21 @@
 // each attachment name listed once and referred to by the text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "AttachmentSink.h"
 #include "ConvertNote.h"
+#include "HTMLFuzzing.h"
 #include "PyText.h"
 #include "UTF8.h"
 
-namespace {
-
-// Beyond this the input's own cost dominates: start tags without ">" are quadratic by design, as
-// in html.parser.
-constexpr std::size_t maximumInput = 32 * 1024;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using ombel::fuzzing::maximumHTMLInput;
+using ombel::fuzzing::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > maximumInput) return -1;
+  if (size > maximumHTMLInput) return -1;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t separator = input.find('\x1f');
   // Names come from Notes as valid UTF-8; bodies may hold anything.

@@ -3,27 +3,18 @@
 // has a name (a text may be empty: "&#1;" decodes to nothing).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "HTMLFuzzing.h"
 #include "HTMLTokenizer.h"
 #include "UTF8.h"
 
-namespace {
-
-// Beyond this the input's own cost dominates: start tags without ">" are quadratic by design, as
-// in html.parser.
-constexpr std::size_t maximumInput = 32 * 1024;
-
-void require(bool holds) {
-  if (!holds) std::abort();
-}
-
-}  // namespace
+using ombel::fuzzing::maximumHTMLInput;
+using ombel::fuzzing::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > maximumInput) return -1;
+  if (size > maximumHTMLInput) return -1;
   const std::string html(reinterpret_cast<const char*>(data), size);
   const std::vector<ombel::HTMLToken> tokens = ombel::tokenizeHTML(html);
 
