@@ -61,11 +61,14 @@ class ScalarFinder {
   std::string encoded_;
 };
 
+// A function object rather than a pointer to isPyWhitespace, so that the test is inlined.
+constexpr auto whitespace = [](char32_t scalar) { return isPyWhitespace(scalar); };
+
 }  // namespace
 
-std::string_view pyStrip(std::string_view text) { return pyStripping(text, true, true, isPyWhitespace); }
-std::string_view pyLStrip(std::string_view text) { return pyStripping(text, true, false, isPyWhitespace); }
-std::string_view pyRStrip(std::string_view text) { return pyStripping(text, false, true, isPyWhitespace); }
+std::string_view pyStrip(std::string_view text) { return pyStripping(text, true, true, whitespace); }
+std::string_view pyLStrip(std::string_view text) { return pyStripping(text, true, false, whitespace); }
+std::string_view pyRStrip(std::string_view text) { return pyStripping(text, false, true, whitespace); }
 
 std::string_view pyLStrip(std::string_view text, std::string_view chars) {
   return pyStripping(text, true, false, ScalarSet(chars));

@@ -1,5 +1,6 @@
 #include "UTF8.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +18,7 @@ struct LeadRule {
   unsigned char low, high;
 };
 
-LeadRule ruleFor(unsigned char lead) {
+constexpr LeadRule ruleOf(int lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
   if (lead == 0xE0) return {3, 0xA0, 0xBF};
   if (lead == 0xED) return {3, 0x80, 0x9F};
@@ -27,6 +28,15 @@ LeadRule ruleFor(unsigned char lead) {
   if (lead == 0xF4) return {4, 0x80, 0x8F};
   return {0, 0, 0};
 }
+
+// ruleOf for every byte, looked up rather than worked out, since the decoders ask for each lead.
+constexpr std::array<LeadRule, 256> leadRules = [] {
+  std::array<LeadRule, 256> rules{};
+  for (int lead = 0; lead < 256; ++lead) rules[static_cast<std::size_t>(lead)] = ruleOf(lead);
+  return rules;
+}();
+
+LeadRule ruleFor(unsigned char lead) { return leadRules[lead]; }
 
 // The first byte from `at` on that is not ASCII, found eight bytes at a time, since most of a note
 // is ASCII; or the start of the last seven bytes or fewer, when they are all that is left.
