@@ -2,6 +2,7 @@
 // line costs no allocation of its own; a line may itself hold line feeds (a code block's text).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -16,12 +17,15 @@ class LineList {
 
   // Appends one line: `indent` spaces, then the pieces.
   void append(std::initializer_list<std::string_view> pieces, std::size_t indent = 0) {
+    std::size_t length = indent;
+    for (const std::string_view piece : pieces) length += piece.size();
+    // One resize for the whole line, then plain copies: a line is appended for every block.
     const std::size_t start = text_.size();
-    text_.append(indent, ' ');
-    for (const std::string_view piece : pieces) text_ += piece;
-    const bool isEmpty = text_.size() == start;
-    text_ += '\n';
-    if (isEmpty) {
+    text_.resize(start + length + 1, ' ');
+    char* at = text_.data() + start + indent;
+    for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+    *at = '\n';
+    if (length == 0) {
       if (leadingEmpty_ == count_) ++leadingEmpty_;
       ++trailingEmpty_;
     } else {

@@ -114,6 +114,8 @@ constexpr std::string_view codeMark = markPieces[4];
 constexpr std::string_view underlineClosing = "</u>";
 
 std::optional<std::string_view> inlineMark(Tag tag) {
+  // The mark tags stand together in Tag, in the table's order, so most tags are turned away at once.
+  if (tag < inlineMarks.front().first || tag > inlineMarks.back().first) return std::nullopt;
   for (const auto& [markTag, mark] : inlineMarks)
     if (markTag == tag) return mark;
   return std::nullopt;
