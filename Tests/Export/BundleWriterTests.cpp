@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "AttachmentSink.h"
@@ -168,6 +170,35 @@ TEST_F(BundleWriterTest, FailsWithTheFirstAttachmentWriteErrorOnceTheFolderIsDon
                std::filesystem::filesystem_error);
   EXPECT_THAT(log, Not(Contains(HasSubstr("done in"))));
   EXPECT_THAT(calls(), Not(Contains("notes " + folderID(2))));
+}
+
+TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenTheBundleFolderCannotBeCreated) {
+  useLibrary(library({account("iCloud", {folder(1, "A", {note(1, "One", "<div>x</div>")})})}));
+  const std::filesystem::path notAFolder = work() / "plain-file";
+  std::ofstream(notAFolder) << "x";
+  EXPECT_THROW(exportNotes(berlin(), notAFolder, {}, {}), std::filesystem::filesystem_error);
+  EXPECT_THAT(calls(), ElementsAre("folders"));
+}
+
+// A folder in the place of one of the two files makes its write fail; the manifest is written first.
+TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenABundleFileCannotBeWritten) {
+  useLibrary(library({account("iCloud", {folder(1, "A", {note(1, "One", "<div>x</div>")})})}));
+  for (const std::string blocked : {"manifest.json", "notes.jsonl"}) {
+    std::filesystem::remove_all(work());
+    std::filesystem::create_directory(work());
+    std::filesystem::path bundle;
+    const auto block = [&](const ExportStep& step) {
+      if (!std::holds_alternative<Reading>(step) || !bundle.empty()) return;
+      for (const auto& entry : std::filesystem::directory_iterator(work()))
+        if (entry.path().filename().string().starts_with("bundle-")) bundle = entry.path();
+      std::filesystem::create_directory(bundle / blocked);
+    };
+    EXPECT_THROW(exportNotes(berlin(), work(), {}, block), std::filesystem::filesystem_error) << blocked;
+    ASSERT_FALSE(bundle.empty());
+    EXPECT_EQ(std::filesystem::is_regular_file(bundle / "manifest.json"), blocked == "notes.jsonl")
+        << blocked;
+    EXPECT_FALSE(std::filesystem::is_regular_file(bundle / "notes.jsonl")) << blocked;
+  }
 }
 
 TEST_F(BundleWriterTest, WritesAnEmptyNotesFileWhenEveryFolderIsLeftOut) {
