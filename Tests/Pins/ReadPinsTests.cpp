@@ -129,6 +129,19 @@ TEST_F(ReadPinsTest, AMissingDatabaseIsNotFound) {
   EXPECT_TRUE(pinFolders().empty());
 }
 
+// Without Full Disk Access open(2) is refused; a file without read permission is refused the same
+// way, except to root, who may open anything.
+TEST_F(ReadPinsTest, ADatabaseThatMayNotBeOpenedGivesTheNoAccessReason) {
+  writeNoteStore(noteStorePath(), "ABCD", {1});
+  std::filesystem::permissions(noteStorePath(), std::filesystem::perms::none);
+  if (canReadNotesDatabase()) GTEST_SKIP() << "this user may open a file without read permission";
+  const PinsResult result = read();
+  EXPECT_FALSE(result.pins);
+  EXPECT_EQ(result.why, noAccess);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(pinFolders().empty());
+}
+
 TEST_F(ReadPinsTest, ADatabaseThatOpensButCannotBeCopiedGivesTheNoAccessReason) {
   std::filesystem::create_directory(noteStorePath());
   const PinsResult result = read();
