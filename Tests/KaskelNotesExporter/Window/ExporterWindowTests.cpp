@@ -575,7 +575,8 @@ void ExporterWindowTests::unansweredListingShowsTheMessage() {
   auto* shown = widget<QLabel>("failureMessage");
   QVERIFY(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
   QVERIFY(shown->height() <= 4 * shown->fontMetrics().lineSpacing());  // at most four lines
-  press(Qt::Key_Return);
+  press(Qt::Key_Return);  // "Try again" asks Notes afresh, which refuses again
+  QCOMPARE(model_->stage(), ExportModel::Stage::finding);
   QTRY_VERIFY(shows("failed"));
   QCOMPARE(model_->stage(), ExportModel::Stage::failed);
 }
