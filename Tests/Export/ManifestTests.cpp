@@ -122,6 +122,18 @@ TEST(NoteJSONTest, EndsAPinnedNoteWithPinnedTrue) {
   EXPECT_TRUE(written.ends_with(", \"attachments\": [], \"pinned\": true}")) << written;
 }
 
+TEST(NoteJSONTest, WritesNonASCIITextsUnescapedAndControlCharactersEscaped) {
+  NoteMeta note = meta(std::nullopt);
+  note.name = "Café\x01";
+  const NotesFolder kitchen{"Über\tKonto", "Küche/日本", "x-coredata://S/ICFolder/p3", 1};
+  const std::string written = noteJSON(note, kitchen, "½ Tasse\n\x7f", {}, false).compact();
+  EXPECT_NE(written.find("\"title\": \"Café\\u0001\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"account\": \"Über\\tKonto\", \"folder\": \"Küche/日本\", "
+                         "\"text\": \"½ Tasse\\n\x7f\""),
+            std::string::npos)
+      << written;
+}
+
 TEST(NoteJSONTest, WritesAMissingDateAsNull) {
   const std::string written = noteJSON(meta(std::nullopt), work, "x", {}, false).compact();
   EXPECT_NE(written.find("\"created\": null, \"modified\": \"2023-05-18T08:00:00+02:00\""), std::string::npos)
