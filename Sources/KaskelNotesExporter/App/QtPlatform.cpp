@@ -22,6 +22,16 @@ QString nameFilter(const std::vector<std::string>& extensions) {
 
 }  // namespace
 
+std::filesystem::path withAllowedExtension(std::filesystem::path chosen,
+                                           const std::vector<std::string>& extensions) {
+  if (extensions.empty()) return chosen;
+  const QString extension = qText(chosen.extension()).mid(1);  // without its dot
+  for (const std::string& allowed : extensions)
+    if (extension.compare(qText(allowed), Qt::CaseInsensitive) == 0) return chosen;
+  chosen += "." + extensions.front();
+  return chosen;
+}
+
 std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRequest& request) {
   QFileDialog panel(QApplication::activeWindow());
   panel.setAcceptMode(QFileDialog::AcceptSave);
@@ -33,7 +43,7 @@ std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRe
   if (request.startFolder) panel.setDirectory(qText(*request.startFolder));
   panel.selectFile(qText(request.suggestedName));
   if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(panel.selectedFiles().front().toStdString());
+  return withAllowedExtension(panel.selectedFiles().front().toStdString(), request.extensions);
 }
 
 void QtLinkOpener::openLink(const std::string& url) { QDesktopServices::openUrl(QUrl(qText(url))); }

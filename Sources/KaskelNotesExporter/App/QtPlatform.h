@@ -6,6 +6,12 @@
 
 namespace ombel {
 
+// `chosen` itself when its extension is one of `extensions` (in any case) or none is asked for;
+// otherwise `chosen` with the first one added, as the macOS save panel does: Qt's dialog keeps
+// what the user typed, and a bundle must end in ".zip" for Ombel to open it.
+std::filesystem::path withAllowedExtension(std::filesystem::path chosen,
+                                           const std::vector<std::string>& extensions);
+
 class QtSavePanel : public SavePanel {
  public:
   std::optional<std::filesystem::path> chooseDestination(const SaveRequest& request) override;

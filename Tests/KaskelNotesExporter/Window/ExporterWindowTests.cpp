@@ -20,6 +20,7 @@
 #include "ExportModel.h"
 #include "MainWindow.h"
 #include "ProgressLimits.h"
+#include "QtPlatform.h"
 
 using namespace ombel;
 using json = nlohmann::json;
@@ -96,6 +97,8 @@ class ExporterWindowTests : public QObject {
   void progressBarLimits_data();
   void progressBarLimits();
   void longProgressLinesAreShortenedInTheMiddle();
+  void savedFilesEndInAnAllowedExtension_data();
+  void savedFilesEndInAnAllowedExtension();
 
   void startScreenFindsTheFoldersOnReturn();
   void windowIsFixedWidthAndFollowsTheScreensHeight();
@@ -277,6 +280,28 @@ void ExporterWindowTests::longProgressLinesAreShortenedInTheMiddle() {
   QVERIFY(shown.startsWith("Reading"));
   QVERIFY(shown.endsWith("5,678"));
   QVERIFY(label.fontMetrics().horizontalAdvance(shown) <= label.width());
+}
+
+void ExporterWindowTests::savedFilesEndInAnAllowedExtension_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QString>("saved");
+  QTest::newRow("zip") << "/d/Notes.zip"
+                       << "/d/Notes.zip";
+  QTest::newRow("upper case") << "/d/Notes.ZIP"
+                              << "/d/Notes.ZIP";
+  QTest::newRow("no extension") << "/d/Notes"
+                                << "/d/Notes.zip";
+  QTest::newRow("another extension") << "/d/Notes.txt"
+                                     << "/d/Notes.txt.zip";
+  QTest::newRow("dot in a folder name") << "/d.zip/Notes"
+                                        << "/d.zip/Notes.zip";
+}
+
+void ExporterWindowTests::savedFilesEndInAnAllowedExtension() {
+  QFETCH(QString, chosen);
+  QFETCH(QString, saved);
+  QCOMPARE(QString::fromStdString(withAllowedExtension(chosen.toStdString(), {"zip"}).string()), saved);
+  QCOMPARE(QString::fromStdString(withAllowedExtension(chosen.toStdString(), {}).string()), chosen);
 }
 
 void ExporterWindowTests::startScreenFindsTheFoldersOnReturn() {
