@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,8 @@ TEST(IsValidUTF8, AcceptsOnlyWellFormedSequences) {
       {"\xe2\x80", false},
       {"a\x80", false},
       {"\xff", false},
-      // Longer texts are scanned a word of eight bytes at a time: a fault anywhere in a word, a
-      // sequence across two words and a sequence cut off at the end.
+      // Longer texts are passed over in blocks of sixteen ASCII bytes: a fault anywhere in a block, a
+      // sequence across two blocks and a sequence cut off at the end.
       {"0123456789abcdef", true},
       {"012\x80"
        "456789abcdef",
@@ -89,6 +90,29 @@ TEST(IsValidUTF8, AcceptsOnlyWellFormedSequences) {
   };
   for (const auto& [bytes, valid] : cases)
     EXPECT_EQ(isValidUTF8(bytes), valid) << "input: " << testing::hex(bytes);
+}
+
+// Every sequence of up to two bytes after a lead byte, placed across the boundary of two blocks:
+// valid exactly when the decoder takes the whole text without a replacement (none holds U+FFFD).
+TEST(IsValidUTF8, AgreesWithTheDecoderAcrossBlockBoundaries) {
+  const auto decodesCleanly = [](std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const DecodedScalar decoded = decodeScalar(text, at);
+      if (decoded.scalar == replacementCharacter) return false;
+      at += decoded.length;
+    }
+    return true;
+  };
+  const std::string_view followers[] = {"", "a", "\x80", "\x8f", "\x90", "\x9f", "\xa0", "\xbf", "\xc0"};
+  for (int lead = 0x80; lead < 0x100; ++lead)
+    for (const std::string_view second : followers)
+      for (const std::string_view third : followers)
+        for (const std::size_t offset : {13, 14, 15, 16}) {
+          std::string text(offset, 'x');
+          text.append(1, static_cast<char>(lead)).append(second).append(third).append("\x80\x80yz");
+          text.append(32 - std::min<std::size_t>(text.size(), 32), 'x');
+          EXPECT_EQ(isValidUTF8(text), decodesCleanly(text)) << "input: " << testing::hex(text);
+        }
 }
 
 TEST(AppendScalar, WritesUTF8AndReplacesValuesThatAreNoScalar) {

@@ -1,7 +1,6 @@
 #include "UTF8.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -38,19 +37,60 @@ constexpr std::array<LeadRule, 256> leadRules = [] {
 
 LeadRule ruleFor(unsigned char lead) { return leadRules[lead]; }
 
-// The first byte from `at` on that is not ASCII, found eight bytes at a time, since most of a note
-// is ASCII; or the start of the last seven bytes or fewer, when they are all that is left.
-std::size_t skipASCII(std::string_view bytes, std::size_t at) {
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  for (std::uint64_t word; at + sizeof word <= bytes.size(); at += sizeof word) {
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    if (const std::uint64_t high = word & highBits) {
-      const int bit =
-          std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
-      return at + static_cast<std::size_t>(bit / 8);
+// isValidUTF8 runs a table-driven automaton over the bytes instead of branching on each lead byte:
+// notes mix ASCII with accents and emoji every few words, and those branches were mispredicted more
+// often than not. Each state is a multiple of 6, so a byte's row of 64 bits holds the next state of
+// every state, and one shift steps the automaton. Error is absorbing, so a fault needs no branch of
+// its own: the final state tells.
+enum ValidatorState : unsigned {
+  accept = 0,
+  error = 6,
+  oneMore = 12,  // one continuation byte still to come
+  twoMore = 18,
+  threeMore = 24,
+  afterE0 = 30,  // the second byte must be A0 to BF
+  afterED = 36,  // 80 to 9F
+  afterF0 = 42,  // 90 to BF
+  afterF4 = 48,  // 80 to 8F
+};
+constexpr unsigned validatorStateCount = 9;
+
+constexpr unsigned nextState(unsigned state, unsigned byte) {
+  if (state == accept) {
+    if (byte < 0x80) return accept;
+    if (byte == 0xE0) return afterE0;
+    if (byte == 0xED) return afterED;
+    if (byte == 0xF0) return afterF0;
+    if (byte == 0xF4) return afterF4;
+    switch (ruleOf(static_cast<int>(byte)).length) {
+      case 2: return oneMore;
+      case 3: return twoMore;
+      case 4: return threeMore;
+      default: return error;
     }
   }
-  return at;
+  if (state == error || byte < 0x80 || byte > 0xBF) return error;
+  switch (state) {
+    case oneMore: return accept;
+    case twoMore: return oneMore;
+    case threeMore: return twoMore;
+    case afterE0: return byte >= 0xA0 ? oneMore : error;
+    case afterED: return byte <= 0x9F ? oneMore : error;
+    case afterF0: return byte >= 0x90 ? twoMore : error;
+    default: return byte <= 0x8F ? twoMore : error;  // afterF4
+  }
+}
+
+constexpr std::array<std::uint64_t, 256> validatorRows = [] {
+  std::array<std::uint64_t, 256> rows{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned state = 0; state < 6 * validatorStateCount; state += 6)
+      rows[byte] |= std::uint64_t{nextState(state, byte)} << state;
+  return rows;
+}();
+
+std::uint64_t stepValidator(std::uint64_t state, char byte) {
+  return validatorRows[static_cast<unsigned char>(byte)] >> (state & 63);
 }
 
 }  // namespace
@@ -105,21 +145,19 @@ std::string encodeScalar(char32_t scalar) {
 }
 
 bool isValidUTF8(std::string_view bytes) {
-  for (std::size_t at = skipASCII(bytes, 0); at < bytes.size(); at = skipASCII(bytes, at)) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
-    }
-    const LeadRule rule = ruleFor(lead);
-    if (rule.length == 0 || bytes.size() - at < static_cast<std::size_t>(rule.length)) return false;
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    if (second < rule.low || second > rule.high) return false;
-    for (int i = 2; i < rule.length; ++i)
-      if (!isContinuation(static_cast<unsigned char>(bytes[at + i]))) return false;
-    at += rule.length;
+  // Blocks of ASCII between complete sequences are passed over whole: pictures are long base64 runs.
+  constexpr std::size_t block = 16;
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+  std::uint64_t state = accept;
+  std::size_t at = 0;
+  for (; at + block <= bytes.size(); at += block) {
+    std::uint64_t words[2];
+    std::memcpy(words, bytes.data() + at, block);
+    if ((state & 63) == accept && ((words[0] | words[1]) & highBits) == 0) continue;
+    for (std::size_t i = at; i < at + block; ++i) state = stepValidator(state, bytes[i]);
   }
-  return true;
+  for (; at < bytes.size(); ++at) state = stepValidator(state, bytes[at]);
+  return (state & 63) == accept;
 }
 
 std::string decodeUTF8(std::string bytes) {
