@@ -33,10 +33,24 @@ std::string asciiLowered(std::string_view text) {
   return lower;
 }
 
-// The same as a view: `text` itself when it holds no upper-case letter, as the names Notes writes,
-// otherwise its lowered copy in `scratch`.
-std::string_view asciiLowered(std::string_view text, std::string& scratch) {
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return text;
+// The ASCII letters and digits of a tag name from `from` on, in one pass: the names Notes writes are
+// lower-case already, so they are handed on as views without a second look.
+struct PlainName {
+  std::size_t end;
+  bool hasUpperCase;
+};
+
+PlainName plainName(std::string_view in, std::size_t from) {
+  bool upper = false;
+  std::size_t at = from;
+  for (; at < in.size() && isASCIIAlphanumeric(in[at]); ++at) upper |= in[at] >= 'A' && in[at] <= 'Z';
+  return {at, upper};
+}
+
+// The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
+std::string_view loweredName(std::string_view in, std::size_t from, PlainName name, std::string& scratch) {
+  const std::string_view text = in.substr(from, name.end - from);
+  if (!name.hasUpperCase) return text;
   scratch = asciiLowered(text);
   return scratch;
 }
@@ -171,9 +185,8 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
 // to them.
 std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
-  std::size_t at = i + 1;
-  while (at < in.size() && isASCIIAlphanumeric(in[at])) ++at;
-  const std::string_view tag = in.substr(i + 1, at - i - 1);
+  const PlainName tag = plainName(in, i + 1);
+  std::size_t at = tag.end;
   attributes_.clear();
   for (;;) {
     const std::size_t spaces = at;
@@ -191,7 +204,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';
-  emitStartTag(asciiLowered(tag, loweredName_), selfClosing);
+  emitStartTag(loweredName(in, i + 1, tag, loweredName_), selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
@@ -215,12 +228,11 @@ std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
 
 std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
   // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
-  std::size_t nameEnd = i + 2;
-  while (nameEnd < input_.size() && isASCIIAlphanumeric(input_[nameEnd])) ++nameEnd;
-  if (nameEnd > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", nameEnd)) {
-    sink_.endTag(asciiLowered(std::string_view(input_).substr(i + 2, nameEnd - i - 2), loweredName_));
+  const PlainName name = plainName(input_, i + 2);
+  if (name.end > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", name.end)) {
+    sink_.endTag(loweredName(input_, i + 2, name, loweredName_));
     rawTextTag_.reset();
-    return static_cast<std::ptrdiff_t>(nameEnd + 1);
+    return static_cast<std::ptrdiff_t>(name.end + 1);
   }
   const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
   if (gtpos < 0) return -1;
@@ -263,11 +275,6 @@ std::ptrdiff_t HTMLTokenizer::parseMarkedSection(std::size_t i) {
   return pastGreaterThan(i + 2);
 }
 
-bool HTMLTokenizer::starts(std::string_view literal, std::size_t at) const {
-  return at + literal.size() <= input_.size() &&
-         std::string_view(input_).substr(at, literal.size()) == literal;
-}
-
 std::ptrdiff_t HTMLTokenizer::pastGreaterThan(std::size_t from) {
   if (from >= noGreaterThanFrom_ || from >= input_.size()) return -1;
   const void* found = std::memchr(input_.data() + from, '>', input_.size() - from);
@@ -294,7 +301,9 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
 
 void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
   const std::string_view text = std::string_view(input_).substr(from, to - from);
-  if (decode && text.find('&') != std::string_view::npos) {
+  // Many pieces are the one "\n" between blocks: no call to find an "&" in them.
+  const bool hasAmpersand = text.size() == 1 ? text[0] == '&' : text.find('&') != std::string_view::npos;
+  if (decode && hasAmpersand) {
     decoded_.clear();
     appendUnescaped(decoded_, text);
     sink_.text(decoded_);

@@ -45,7 +45,11 @@ class HTMLTokenizer {
   std::ptrdiff_t parseEndTag(std::size_t i);
   std::ptrdiff_t parseDeclaration(std::size_t i);
   std::ptrdiff_t parseMarkedSection(std::size_t i);
-  bool starts(std::string_view literal, std::size_t at) const;
+  // Inline, so that the comparison with each short literal is inlined too.
+  bool starts(std::string_view literal, std::size_t at) const {
+    return at + literal.size() <= input_.size() &&
+           std::string_view(input_).substr(at, literal.size()) == literal;
+  }
 
   std::ptrdiff_t pastGreaterThan(std::size_t from);
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);

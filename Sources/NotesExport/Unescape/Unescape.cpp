@@ -74,20 +74,25 @@ std::size_t decodeNumeric(std::string_view text, std::size_t at, std::string& ou
   return end;
 }
 
-// The replacements of the references that notes hold most, as entityTable has them, found without
-// hashing; the empty text for any other name.
-std::string_view commonReplacement(std::string_view name) {
-  if (name == "amp;") return "&";
-  if (name == "nbsp;") return "\u00A0";
-  if (name == "lt;") return "<";
-  if (name == "gt;") return ">";
-  if (name == "quot;") return "\"";
-  return {};
-}
+// The references that notes hold most, with their replacements as entityTable has them. Written
+// with the ";", which ends a name, each is taken whole without scanning or hashing the name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> commonReferences{{
+    {"amp;", "&"},
+    {"nbsp;", "\u00A0"},
+    {"lt;", "<"},
+    {"gt;", ">"},
+    {"quot;", "\""},
+}};
 
 // A named reference at `at`: appends its replacement (or the reference itself when no name is
 // known) and returns the position after it, or 0 when no name follows the "&".
 std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out) {
+  const std::string_view afterAmpersand = text.substr(at + 1);
+  for (const auto& [name, replacement] : commonReferences)
+    if (afterAmpersand.starts_with(name)) {
+      out += replacement;
+      return at + 1 + name.size();
+    }
   // boundaries[k] is the byte position after the name's k-th scalar.
   std::array<std::size_t, longestNameScalars + 2> boundaries;
   std::size_t scalars = 0;
@@ -101,10 +106,6 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out)
   if (end < text.size() && text[end] == ';') boundaries[++scalars] = ++end;
 
   const std::string_view name = text.substr(at + 1, end - at - 1);
-  if (const std::string_view common = commonReplacement(name); !common.empty()) {
-    out += common;
-    return end;
-  }
   const auto& table = entityTable();
   if (const auto found = table.find(name); found != table.end()) {
     out += found->second;
