@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "HTMLTokenizer.h"
+#include "Hex.h"
 #include "PythonOracle.h"
 #include "TokenDump.h"
 
@@ -75,16 +76,6 @@ for line in sys.stdin:
     except Exception as error:
         print('ERROR ' + repr(error))
 )PY";
-
-std::string toHex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
 
 // Fragments of markup, whole and broken, from which random inputs are put together.
 const std::vector<std::string> pieces{
@@ -241,7 +232,7 @@ const std::vector<std::string> noteBodies{
 
 void expectAgreement(const std::vector<std::string>& inputs) {
   std::string batch;
-  for (const std::string& input : inputs) batch += toHex(input) + "\n";
+  for (const std::string& input : inputs) batch += testing::hex(input) + "\n";
   std::istringstream answers(testing::runPython(oracle, batch));
   std::string expected;
   for (const std::string& input : inputs) {

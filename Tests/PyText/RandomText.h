@@ -1,5 +1,4 @@
-// Seeded random texts for the comparisons with Python, and the hex form in which inputs and results
-// cross the pipe to the Python process, so that any bytes, line breaks included, survive.
+// Seeded random texts for the comparisons with Python.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ombel::testing {
+#include "Hex.h"
 
-inline std::string hex(std::string_view bytes) {
-  constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += digits[byte >> 4];
-    out += digits[byte & 0xF];
-  }
-  return out;
-}
+namespace ombel::testing {
 
 inline std::vector<std::string> lines(std::string_view text) {
   std::vector<std::string> out;

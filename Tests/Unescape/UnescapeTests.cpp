@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Hex.h"
 #include "PythonOracle.h"
 
 namespace ombel {
@@ -175,23 +176,6 @@ std::string randomText(std::mt19937& random) {
   return text;
 }
 
-std::string toHex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-std::string fromHex(std::string_view hex) {
-  std::string bytes;
-  for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
-    bytes += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
-  return bytes;
-}
-
 TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {
   OMBEL_SKIP_WITHOUT_PYTHON();
   std::mt19937 random(20240611);
@@ -199,7 +183,7 @@ TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {
   std::string batch;
   for (int n = 0; n < 20000; ++n) {
     inputs.push_back(randomText(random));
-    batch += toHex(inputs.back()) + "\n";
+    batch += testing::hex(inputs.back()) + "\n";
   }
   const std::string program =
       "import sys, html\n"
@@ -209,7 +193,7 @@ TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {
   std::string line;
   for (const std::string& input : inputs) {
     ASSERT_TRUE(std::getline(answers, line));
-    EXPECT_EQ(pyUnescape(input), fromHex(line)) << "input: " << input;
+    EXPECT_EQ(pyUnescape(input), testing::fromHex(line)) << "input: " << input;
   }
 }
 
