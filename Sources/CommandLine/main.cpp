@@ -72,12 +72,9 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return delivered(app.exit(help));
-  } catch (const CLI::CallForAllHelp& help) {
-    return delivered(app.exit(help));
-  } catch (const CLI::Success& success) {
-    return delivered(app.exit(success));
+  } catch (const CLI::Success& informative) {
+    // Help and version: exit() prints the one asked for, chosen by the error's name.
+    return delivered(app.exit(informative));
   } catch (const CLI::RequiredError& error) {
     // CLI11 asks for the missing command before it looks at unknown arguments; name those first.
     const std::vector<std::string> unknown = app.remaining(true);
