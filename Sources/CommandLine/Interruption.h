@@ -3,7 +3,6 @@
 // (the running script host terminated, every temporary folder removed) instead of dying mid-way.
 #pragma once
 
-#include <atomic>
 #include <stop_token>
 #include <thread>
 
@@ -18,11 +17,10 @@ class Interruption {
   Interruption& operator=(const Interruption&) = delete;
 
   std::stop_token token() const { return source_.get_token(); }
-  bool interrupted() const { return interrupted_; }
+  bool interrupted() const { return source_.stop_requested(); }
 
  private:
   std::stop_source source_;
-  std::atomic<bool> interrupted_ = false;
   std::thread watcher_;
 };
 
