@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -32,15 +33,19 @@ std::vector<std::string> processesWith(const std::string& variable) {
   return found;
 }
 
-// Waits, at most a minute, until the host has written a call that `matches` to its log.
-bool hostIsRunning(const ExporterSandbox& sandbox, const std::function<bool(const std::string&)>& matches) {
+// Whether `holds` comes true within a minute, asked every 10 ms.
+bool eventually(const std::function<bool()>& holds) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < giveUp) {
-    for (const std::string& call : sandbox.calls())
-      if (matches(call)) return true;
+    if (holds()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// Waits, at most a minute, until the host has written a call that `matches` to its log.
+bool hostIsRunning(const ExporterSandbox& sandbox, const std::function<bool(const std::string&)>& matches) {
+  return eventually([&] { return std::ranges::any_of(sandbox.calls(), matches); });
 }
 
 struct Moment {
@@ -81,22 +86,21 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
   }
 }
 
+// Whether the process `pid` is the built exporter, asleep waiting for something.
+bool isSleepingExporter(const std::string& pid) {
+  std::error_code gone;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + pid + "/exe", gone);
+  const std::string stat = readFile("/proc/" + pid + "/stat");
+  const std::size_t state = stat.rfind(") ");
+  return !gone && program == exporterPath() && state != std::string::npos && stat[state + 2] == 'S';
+}
+
 // Waits, at most a minute, until the exporter started in `sandbox` sleeps, waiting for something.
 bool exporterIsWaiting(const ExporterSandbox& sandbox) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    for (const std::string& pid :
-         processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string())) {
-      std::error_code gone;
-      const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + pid + "/exe", gone);
-      const std::string stat = readFile("/proc/" + pid + "/stat");
-      const std::size_t state = stat.rfind(") ");
-      if (!gone && program == exporterPath() && state != std::string::npos && stat[state + 2] == 'S')
-        return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return eventually([&] {
+    return std::ranges::any_of(processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string()),
+                               isSleepingExporter);
+  });
 }
 
 TEST(Interruption, CtrlCEndsAConversionThatWaitsForItsInput) {
