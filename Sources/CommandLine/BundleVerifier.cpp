@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include "Converter/Attachments.h"
 #include "Export/Manifest.h"
 #include "PyText/PyText.h"
-#include "PyText/UTF8.h"
 
 namespace ombel {
 
@@ -51,6 +51,10 @@ std::vector<std::string> keysOf(const Json& object) {
 }
 
 bool isCount(const Json& value) { return value.is_number_integer() && value.get<std::int64_t>() >= 0; }
+
+std::optional<std::int64_t> countOf(const Json& value) {
+  return isCount(value) ? std::optional(value.get<std::int64_t>()) : std::nullopt;
+}
 
 class Verifier {
  public:
@@ -136,11 +140,8 @@ class Verifier {
     checkUnread(manifest["unread"]);
     checkPins(manifest["pins"]);
     checkFolders(manifest["folders"]);
-    manifestNotes_ =
-        isCount(manifest["notes"]) ? std::optional(manifest["notes"].get<std::int64_t>()) : std::nullopt;
-    manifestAttachments_ = isCount(manifest["attachments"])
-                               ? std::optional(manifest["attachments"].get<std::int64_t>())
-                               : std::nullopt;
+    manifestNotes_ = countOf(manifest["notes"]);
+    manifestAttachments_ = countOf(manifest["attachments"]);
   }
 
   void checkUnread(const Json& unread) {
