@@ -15,7 +15,9 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 
+#include "Hex.h"
 #include "StandInExport.h"
 
 namespace ombel {
@@ -37,10 +39,7 @@ std::string sha256Hex(const std::string& bytes) {
   unsigned int length = 0;
   if (!EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr))
     throw std::runtime_error("SHA-256 failed");
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) text += {hex[digest[i] >> 4], hex[digest[i] & 15]};
-  return text;
+  return hex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 // "DIGEST  NAME" per attachment, sorted by name.

@@ -1,3 +1,4 @@
+#include "Hex.h"
 #include "NotesError.h"
 #include "PythonOracle.h"
 #include "TemporaryFolder.h"
@@ -19,6 +20,7 @@
 namespace ombel {
 namespace {
 
+using ::ombel::testing::hex;
 using ::ombel::testing::runPython;
 using ::ombel::testing::TemporaryFolder;
 using ::testing::HasSubstr;
@@ -136,15 +138,6 @@ with zipfile.ZipFile(sys.stdin.read()) as archive:
   std::istringstream lines(listing);
   std::vector<std::string> found;
   for (std::string line; std::getline(lines, line);) found.push_back(line);
-  auto hex = [](const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-      text += digits[byte >> 4];
-      text += digits[byte & 15];
-    }
-    return text;
-  };
   EXPECT_THAT(found, UnorderedElementsAreArray({
                          std::string("None"),
                          "manifest.json False 8 0o100644 0 " + hex(manifest),
