@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "Converter/Attachments.h"
 #include "Export/Manifest.h"
@@ -24,6 +25,8 @@ const std::vector<std::string> manifestKeys = {
     "in_notes", "attachments", "unread", "pins",        "folders", "seconds"};
 const std::vector<std::string> noteKeys = {"source",  "id",     "title", "created",    "modified",
                                            "account", "folder", "text",  "attachments"};
+// The pictures' folder: an entry of its own and the start of each picture's name.
+constexpr std::string_view attachmentsPrefix = "attachments/";
 // The extensions the converter gives pictures, one per media type it keeps.
 const std::set<std::string> pictureExtensions = {"png", "jpg", "gif", "webp", "heic", "tiff", "bmp", "svg"};
 
@@ -84,12 +87,13 @@ class Verifier {
     for (zip_int64_t index = 0; index < count; ++index) {
       const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
       const std::string name = rawName ? rawName : "";
-      if (name == "attachments/") {
+      if (name == attachmentsPrefix) {
         attachmentsFolder = true;
         continue;
       }
       const bool known = name == "manifest.json" || name == "notes.jsonl" ||
-                         (name.starts_with("attachments/") && name.find('/', 12) == std::string::npos);
+                         (name.starts_with(attachmentsPrefix) &&
+                          name.find('/', attachmentsPrefix.size()) == std::string::npos);
       if (!known) {
         problem("unexpected entry \"" + name + "\" in the archive");
         continue;
@@ -104,7 +108,7 @@ class Verifier {
       else if (name == "notes.jsonl")
         notes_ = std::move(bytes);
       else
-        attachmentFiles_[name.substr(12)] = std::move(*bytes);
+        attachmentFiles_[name.substr(attachmentsPrefix.size())] = std::move(*bytes);
     }
     if (!manifest_) problem("the archive has no manifest.json at its root");
     if (!notes_) problem("the archive has no notes.jsonl at its root");
