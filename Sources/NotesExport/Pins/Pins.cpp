@@ -32,6 +32,15 @@ void copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
   std::filesystem::copy_file(from, to, ignored);
 }
 
+// 0 when open(2) gives a read-only descriptor of Notes' database now (closed again at once),
+// otherwise its errno.
+int openError() {
+  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  ::close(descriptor);
+  return 0;
+}
+
 }  // namespace
 
 const std::filesystem::path& noteStorePath() {
@@ -54,9 +63,7 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   }
   const std::filesystem::path copy = copyFolder.folder / "NoteStore.sqlite";
 
-  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return {std::nullopt, openFailureReason(errno, noAccess)};
-  ::close(descriptor);
+  if (const int error = openError()) return {std::nullopt, openFailureReason(error, noAccess)};
 
   std::error_code copyError;
   if (!std::filesystem::copy_file(noteStorePath(), copy, copyError))
@@ -69,11 +76,6 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   return result;
 }
 
-bool canReadNotesDatabase() {
-  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  ::close(descriptor);
-  return true;
-}
+bool canReadNotesDatabase() { return openError() == 0; }
 
 }  // namespace ombel
