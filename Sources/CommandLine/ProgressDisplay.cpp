@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "PyText/UTF8.h"
 
@@ -21,16 +22,12 @@ std::size_t terminalColumns(std::FILE* out) {
   return 80;
 }
 
-std::size_t scalarCount(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 // Keeps the start and the end of a long folder path, which say the most, and drops its middle.
 std::string elided(const std::string& text, std::size_t room) {
-  if (scalarCount(text) <= room || room < 5) return text;
+  if (room < 5) return text;
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at < text.size(); at += decodeScalar(text, at).length) starts.push_back(at);
+  if (starts.size() <= room) return text;
   const std::size_t keep = room - 1;
   const std::size_t head = keep / 2;
   const std::size_t tail = keep - head;
