@@ -131,8 +131,7 @@ std::optional<std::string> Stamper::field(std::string_view text) const {
 
 std::optional<std::string> Stamper::stamp(std::int64_t year, std::int64_t month, std::int64_t day,
                                           std::int64_t seconds) const {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || !isValidDay(year, month, day))
-    return std::nullopt;
+  if (year < 1 || year > 9999 || !isValidDay(year, month, day)) return std::nullopt;
   const std::lock_guard lock(calendars_->mutex);
   icu::Calendar& utc = *calendars_->utc;
   icu::Calendar& local = *calendars_->local;
