@@ -38,7 +38,7 @@ bool endsName(char c) {
   }
 }
 
-// html._invalid_codepoints without 0x80 to 0x9F, which invalidCharrefs answers first.
+// html._invalid_codepoints. Its 0x80 to 0x9F never get here: invalidCharrefs, asked first, has them all.
 bool isDroppedCodePoint(std::uint32_t number) {
   return (number >= 0x01 && number <= 0x08) || number == 0x0B || (number >= 0x0E && number <= 0x1F) ||
          (number >= 0x7F && number <= 0x9F) || (number >= 0xFDD0 && number <= 0xFDEF) ||
