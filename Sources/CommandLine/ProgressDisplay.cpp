@@ -54,10 +54,12 @@ ProgressDisplay::ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(f
 
 void ProgressDisplay::show(const ExportStep& step) {
   if (const auto* listing = std::get_if<Listing>(&step)) {
-    if (terminal_)
-      draw("Listing " + elided(listing->folder, terminalColumns(out_) - 10) + "\u2026");
-    else
+    if (terminal_) {
+      const std::size_t columns = terminalColumns(out_);
+      draw("Listing " + elided(listing->folder, columns - 10) + "\u2026", columns);
+    } else {
       std::fprintf(out_, "listing %s\n", listing->folder.c_str());
+    }
     return;
   }
   const auto& reading = std::get<Reading>(step);
@@ -69,7 +71,7 @@ void ProgressDisplay::show(const ExportStep& step) {
     const std::string barred = "  " + bar(reading.done, reading.of) + counted;
     const std::string& rest = columns >= 8 + minimumFolderRoom + barred.size() + 1 ? barred : counted;
     const std::size_t fixed = 8 + rest.size() + 1;
-    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + rest);
+    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + rest, columns);
   } else {
     std::fprintf(out_, "reading %s: %s\n", reading.folder.c_str(), count.c_str());
   }
@@ -88,9 +90,9 @@ void ProgressDisplay::finish() {
   std::fflush(out_);
 }
 
-void ProgressDisplay::draw(const std::string& text) {
+void ProgressDisplay::draw(const std::string& text, std::size_t columns) {
   // A line that wrapped could not be redrawn in place; the last column stays free for the cursor.
-  current_ = fitted(text, terminalColumns(out_) - 1);
+  current_ = fitted(text, columns - 1);
   std::fprintf(out_, "\r\033[K%s", current_.c_str());
   std::fflush(out_);
 }

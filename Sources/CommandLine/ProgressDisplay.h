@@ -20,7 +20,8 @@ class ProgressDisplay {
   void finish();
 
  private:
-  void draw(const std::string& text);
+  // Redraws the line as `text`, cut to a terminal `columns` wide.
+  void draw(const std::string& text, std::size_t columns);
 
   std::FILE* out_;
   bool terminal_;
