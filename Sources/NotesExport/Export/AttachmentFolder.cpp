@@ -1,5 +1,7 @@
 #include "AttachmentFolder.h"
 
+#include "OutputFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,22 +13,15 @@ namespace ombel {
 
 namespace {
 
-std::error_code lastError() { return {errno, std::system_category()}; }
+std::error_code systemError(int error) { return {error, std::system_category()}; }
 
 // Creates or truncates the file and writes it whole; the error of the first failing call otherwise.
-std::error_code writeFile(const std::filesystem::path& path, std::string_view data) {
+std::error_code writePicture(const std::filesystem::path& path, std::string_view data) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return lastError();
-  std::error_code error;
-  for (std::size_t written = 0; written < data.size() && !error;) {
-    const ssize_t count = ::write(descriptor, data.data() + written, data.size() - written);
-    if (count >= 0)
-      written += static_cast<std::size_t>(count);
-    else if (errno != EINTR)
-      error = lastError();
-  }
-  if (::close(descriptor) != 0 && !error) error = lastError();
-  return error;
+  if (descriptor < 0) return systemError(errno);
+  const int writeError = writeAll(descriptor, data);
+  if (::close(descriptor) != 0 && !writeError) return systemError(errno);
+  return systemError(writeError);
 }
 
 }  // namespace
@@ -36,7 +31,7 @@ AttachmentFolder::AttachmentFolder(std::filesystem::path folder) : folder_(std::
 void AttachmentFolder::keep(const std::string& name, std::string_view data) {
   if (!names_.insert(name).second) return;
   const std::filesystem::path path = folder_ / name;
-  const std::error_code error = writeFile(path, data);
+  const std::error_code error = writePicture(path, data);
   if (error && !failure_)
     failure_ =
         std::make_exception_ptr(std::filesystem::filesystem_error("cannot write attachment", path, error));

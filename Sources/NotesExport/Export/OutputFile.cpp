@@ -36,20 +36,24 @@ void OutputFile::close() {
 }
 
 void OutputFile::flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t count = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write the file", errno);
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  if (const int error = writeAll(descriptor_, buffer_)) fail("cannot write the file", error);
   buffer_.clear();
 }
 
 void OutputFile::fail(const char* what, int error) const {
   throw std::filesystem::filesystem_error(what, path_, std::error_code(error, std::generic_category()));
+}
+
+int writeAll(int descriptor, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (count >= 0)
+      written += static_cast<std::size_t>(count);
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {

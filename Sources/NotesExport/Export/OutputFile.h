@@ -30,6 +30,10 @@ class OutputFile {
   std::string buffer_;
 };
 
+// Writes all of `bytes` to `descriptor`, calling write(2) again after a partial or interrupted
+// write. Returns 0, or the errno of the call that failed.
+int writeAll(int descriptor, std::string_view bytes);
+
 // Writes `bytes` as the whole file `path`. Throws
 // std::filesystem::filesystem_error.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
