@@ -17,8 +17,7 @@ std::string failureMessage(const std::exception& error) {
   switch (notes->kind()) {
     case NotesError::Kind::notAllowed:
       return "this program may not control Notes. Allow it in System Settings \u203A Privacy & Security "
-             "\u203A "
-             "Automation (turn on Notes under the terminal you are using), then try again";
+             "\u203A Automation (turn on Notes under the terminal you are using), then try again";
     case NotesError::Kind::timedOut: return "Notes didn't answer in time. Open Notes, then try again";
     case NotesError::Kind::refused:
       return notes->message().empty() ? "Notes refused without saying why" : notes->message();
