@@ -36,13 +36,6 @@ struct ProcessBox {
   bool stopped = false;
 };
 
-// Set under its lock before the time limit terminates the host, so the exit that follows is always
-// reported as a time-out.
-struct TimeoutFlag {
-  std::mutex lock;
-  bool value = false;
-};
-
 struct FolderRemoval {
   std::filesystem::path folder;
   ~FolderRemoval() { removeQuietly(folder); }
@@ -107,12 +100,13 @@ int millisecondsUntil(Clock::time_point deadline) {
       std::clamp<std::chrono::milliseconds::rep>(left, 0, std::numeric_limits<int>::max()));
 }
 
-// Feeds the script to the host and returns once the host has ended (it is not reaped yet). The time
-// limit counts from the moment the whole script has been handed over; a host that never takes it
-// is held to the same limit counted from its start.
-void handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view script, Clock::duration limit,
-                     TimeoutFlag& flag) {
+// Feeds the script to the host and returns once the host has ended (it is not reaped yet), true when
+// the time limit terminated it. The time limit counts from the moment the whole script has been
+// handed over; a host that never takes it is held to the same limit counted from its start.
+bool handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view script,
+                     Clock::duration limit) {
   Clock::time_point deadline = Clock::now() + limit;
+  bool timedOut = false;
   std::size_t written = 0;
   for (;;) {
     pollfd watched[2] = {{host.endDescriptor(), POLLIN, 0}, {input.isOpen() ? input.get() : -1, POLLOUT, 0}};
@@ -121,13 +115,10 @@ void handOverAndWait(ChildProcess& host, FileDescriptor input, std::string_view 
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "cannot wait for the scripting host");
     }
-    if (watched[0].revents != 0) return;
+    if (watched[0].revents != 0) return timedOut;
     if (ready == 0) {
       if (Clock::now() < deadline) continue;
-      {
-        const std::lock_guard guard(flag.lock);
-        flag.value = true;
-      }
+      timedOut = true;
       host.terminate();
       deadline = noDeadline;
       input.close();
@@ -181,7 +172,6 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   Pipe input = makeInputPipe();
 
   ProcessBox box;
-  TimeoutFlag flag;
   // Declared before the callback, so the callback is gone before the host it may point to.
   std::optional<ChildProcess> host;
   // Runs at once, on this thread, when the task is already cancelled.
@@ -200,7 +190,8 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   out.close();
   err.close();
 
-  handOverAndWait(*host, std::move(input.writeEnd), script, std::chrono::seconds(timeout) + margin, flag);
+  const bool timedOut =
+      handOverAndWait(*host, std::move(input.writeEnd), script, std::chrono::seconds(timeout) + margin);
   {
     const std::lock_guard guard(box.lock);
     box.process = nullptr;
@@ -208,10 +199,7 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   const ProcessEnd end = host->reap();
 
   if (stop.stop_requested()) throw NotesError::cancelled();
-  {
-    const std::lock_guard guard(flag.lock);
-    if (flag.value) throw NotesError::timedOut();
-  }
+  if (timedOut) throw NotesError::timedOut();
   if (end.exited && end.code == 0) return pyUniversalNewlines(readTextFile(outPath));
   throw failureFor(end, readTextFile(errPath));
 }
