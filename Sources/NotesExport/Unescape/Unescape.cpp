@@ -153,7 +153,7 @@ void appendUnescaped(std::string& out, std::string_view text) {
 const std::unordered_map<std::string_view, std::string_view>& entityTable() {
   static const auto table = [] {
     std::unordered_map<std::string_view, std::string_view> built;
-    built.reserve(2300);
+    built.reserve(entityTableSize);
     std::string_view rest = entityTableText;
     while (!rest.empty()) {
       const std::size_t separator = rest.find('\0');
