@@ -70,14 +70,14 @@ ExportOptions optionsFor(const ExportArguments& arguments, std::stop_token stop)
 }
 
 void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle) {
-  std::int64_t listed = 0;
-  for (const FolderCount& folder : summary.folders()) listed += folder.notes();
   if (bundle) {
     std::cout << "Wrote " << bundle->string() << ": " << counted(summary.notes(), "note", "notes");
     if (summary.attachments() > 0)
       std::cout << " and " << counted(summary.attachments(), "picture", "pictures");
     std::cout << ".\n";
   } else {
+    std::int64_t listed = 0;
+    for (const FolderCount& folder : summary.folders()) listed += folder.notes();
     std::cout << "Dry run, nothing written: " << counted(listed, "note", "notes") << " to export in "
               << counted(std::ssize(summary.folders()), "folder", "folders") << ".\n";
   }
