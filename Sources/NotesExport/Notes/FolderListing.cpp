@@ -17,8 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-bool isJSONWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // nlohmann reads any value at the top level; NSJSONSerialization by default only arrays and objects.
 json parseArrayOrObject(std::string_view output) {
   json value;
@@ -30,8 +28,8 @@ json parseArrayOrObject(std::string_view output) {
     throw json::parse_error::create(101, 0, error.what(), nullptr);
   }
   if (!value.is_array() && !value.is_object()) {
-    std::size_t start = 0;
-    while (start < output.size() && isJSONWhitespace(output[start])) ++start;
+    // The value was read, so something other than JSON's white space is there.
+    const std::size_t start = output.find_first_not_of(" \t\n\r");
     throw json::parse_error::create(101, start + 1, "the top level must be an array or an object", nullptr);
   }
   return value;
