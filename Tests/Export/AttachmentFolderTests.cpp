@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConvertNote.h"
+#include "FileText.h"
 #include "TemporaryFolder.h"
 
 namespace ombel {
@@ -23,18 +24,13 @@ std::string picture(std::string_view payload) {
   return "<img src=\"data:image/png;base64," + std::string(payload) + "\">";
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 TEST(AttachmentFolder, WritesEachNameOnceReplacingAFileThatWasThere) {
   const testing::TemporaryFolder temporary;
   std::ofstream(temporary.path() / "a.png") << "stale content, longer than the new one";
   AttachmentFolder folder(temporary.path());
   folder.keep("a.png", std::string("\x89PNG\0", 5));
   folder.keep("a.png", "second");
-  EXPECT_EQ(readFile(temporary.path() / "a.png"), std::string("\x89PNG\0", 5));
+  EXPECT_EQ(testing::fileText(temporary.path() / "a.png"), std::string("\x89PNG\0", 5));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"a.png"}));
   EXPECT_FALSE(folder.failure());
 }
@@ -58,7 +54,7 @@ TEST(AttachmentFolder, RemembersOnlyTheFirstFailureAndGoesOn) {
   }
   std::filesystem::create_directory(missing);
   folder.keep("c.png", "z");
-  EXPECT_EQ(readFile(missing / "c.png"), "z");
+  EXPECT_EQ(testing::fileText(missing / "c.png"), "z");
   EXPECT_EQ(std::filesystem::exists(missing / "a.png"), false);  // handled once, already
 }
 
@@ -75,7 +71,7 @@ TEST(AttachmentFolder, WritesAPictureOnceAcrossNotesThatEachListIt) {
   const testing::TemporaryFolder temporary;
   AttachmentFolder folder(temporary.path());
   const ConvertedNote first = convertNote(picture(png) + picture(png), "", folder);
-  EXPECT_EQ(readFile(temporary.path() / pngName), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(testing::fileText(temporary.path() / pngName), "\x89PNG\r\n\x1a\n");
   std::filesystem::remove(temporary.path() / pngName);
   const ConvertedNote second = convertNote("<div>again</div>" + picture(png), "", folder);
   EXPECT_FALSE(std::filesystem::exists(temporary.path() / pngName));

@@ -4,29 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
 
+using ::ombel::testing::fileText;
 using ::ombel::testing::TemporaryFolder;
+using ::ombel::testing::writeFileText;
 using ::testing::ElementsAre;
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> names(const std::filesystem::path& folder) {
   std::vector<std::string> found;
@@ -44,17 +34,17 @@ class MoveFileTest : public ::testing::Test {
 };
 
 TEST_F(MoveFileTest, ReplacesAFileAtTheDestinationAndTakesTheSourceAway) {
-  writeFile(zip, "new archive");
-  writeFile(target, "an older archive, longer than the new one");
+  writeFileText(zip, "new archive");
+  writeFileText(target, "an older archive, longer than the new one");
   moveFileReplacing(zip, target);
   EXPECT_EQ(fileText(target), "new archive");
   EXPECT_FALSE(std::filesystem::exists(zip));
 }
 
 TEST_F(MoveFileTest, AFolderAtTheDestinationIsRefusedAndBothStayAsTheyWere) {
-  writeFile(zip, "new archive");
+  writeFileText(zip, "new archive");
   std::filesystem::create_directory(target);
-  writeFile(target / "kept", "kept");
+  writeFileText(target / "kept", "kept");
   EXPECT_THROW(moveFileReplacing(zip, target), std::filesystem::filesystem_error);
   EXPECT_EQ(fileText(zip), "new archive");
   EXPECT_EQ(fileText(target / "kept"), "kept");
@@ -74,8 +64,8 @@ TEST_F(MoveFileTest, MovesAcrossFileSystemsWithoutLeavingAPartialCopy) {
     ~RemovedAtEnd() { std::filesystem::remove_all(path); }
   } folder{other / work.path().filename()};
   std::filesystem::create_directory(folder.path);
-  writeFile(zip, "new archive");
-  writeFile(folder.path / "Notes.zip", "older");
+  writeFileText(zip, "new archive");
+  writeFileText(folder.path / "Notes.zip", "older");
 
   moveFileReplacing(zip, folder.path / "Notes.zip");
   EXPECT_EQ(fileText(folder.path / "Notes.zip"), "new archive");

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExportRun.h"
+#include "FileText.h"
 #include "TemporaryFolder.h"
 
 namespace ombel::testing {
@@ -59,14 +60,6 @@ inline std::filesystem::path standInHost() {
   const char* binaryDir = std::getenv("OMBEL_BINARY_DIR");
   if (!binaryDir) throw std::runtime_error("OMBEL_BINARY_DIR is not set; run the tests through ctest");
   return std::filesystem::path(binaryDir) / "bin" / "ombel-stand-in-host";
-}
-
-inline std::string fileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 inline std::vector<std::string> textLines(const std::string& text) {

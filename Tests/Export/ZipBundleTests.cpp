@@ -1,3 +1,4 @@
+#include "FileText.h"
 #include "Hex.h"
 #include "NotesError.h"
 #include "PythonOracle.h"
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,6 +23,7 @@ namespace {
 using ::ombel::testing::hex;
 using ::ombel::testing::runPython;
 using ::ombel::testing::TemporaryFolder;
+using ::ombel::testing::writeFileText;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
@@ -31,10 +32,6 @@ struct Entry {
   std::string content;
   zip_uint16_t method;
 };
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // Every entry of the archive by name, read back with libzip.
 std::map<std::string, Entry> readArchive(const std::filesystem::path& archive) {
@@ -61,8 +58,8 @@ class ZipBundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(bundle / "attachments");
-    writeFile(bundle / "manifest.json", manifest);
-    writeFile(bundle / "notes.jsonl", notes);
+    writeFileText(bundle / "manifest.json", manifest);
+    writeFileText(bundle / "notes.jsonl", notes);
   }
 
   // Catches the refusal of zipBundle and returns its message.
@@ -86,7 +83,7 @@ class ZipBundleTest : public ::testing::Test {
 };
 
 TEST_F(ZipBundleTest, AnEmptyBundleHoldsItsThreeEntriesAtTheRoot) {
-  writeFile(bundle / "notes.jsonl", "");
+  writeFileText(bundle / "notes.jsonl", "");
   zipBundle(bundle, archive);
   const auto entries = readArchive(archive);
   std::vector<std::string> names;
@@ -105,7 +102,7 @@ TEST_F(ZipBundleTest, DeflatesTextAndStoresPicturesThatAreCompressedAlready) {
       {"g.tiff", ZIP_CM_DEFLATE},    {"h.bmp", ZIP_CM_DEFLATE}, {"i.svg", ZIP_CM_DEFLATE},
       {"j.png.txt", ZIP_CM_DEFLATE},
   };
-  for (const auto& [name, method] : methods) writeFile(bundle / "attachments" / name, name + picture);
+  for (const auto& [name, method] : methods) writeFileText(bundle / "attachments" / name, name + picture);
   zipBundle(bundle, archive);
 
   const auto entries = readArchive(archive);
@@ -122,7 +119,7 @@ TEST_F(ZipBundleTest, DeflatesTextAndStoresPicturesThatAreCompressedAlready) {
 
 TEST_F(ZipBundleTest, PythonsZipfileReadsTheSameEntriesWithoutExtraFields) {
   OMBEL_SKIP_WITHOUT_PYTHON();
-  writeFile(bundle / "attachments" / "0123456789abcdef0123456789abcdef.png", "\x89PNG\r\n\x1a\n");
+  writeFileText(bundle / "attachments" / "0123456789abcdef0123456789abcdef.png", "\x89PNG\r\n\x1a\n");
   std::filesystem::create_directory(bundle / "attachments" / "more");
   zipBundle(bundle, archive);
 
@@ -153,7 +150,7 @@ TEST_F(ZipBundleTest, AnEmptyFolderPacksToAnArchiveWithoutEntriesAlsoOverAnExist
   std::filesystem::remove_all(bundle);
   std::filesystem::create_directory(bundle);
   for (const bool existing : {false, true}) {
-    if (existing) writeFile(archive, "not an archive");
+    if (existing) writeFileText(archive, "not an archive");
     zipBundle(bundle, archive);
     ASSERT_TRUE(std::filesystem::exists(archive)) << existing;
     EXPECT_TRUE(readArchive(archive).empty()) << existing;
@@ -162,7 +159,7 @@ TEST_F(ZipBundleTest, AnEmptyFolderPacksToAnArchiveWithoutEntriesAlsoOverAnExist
 }
 
 TEST_F(ZipBundleTest, ReplacesAFileAlreadyAtTheDestination) {
-  writeFile(archive, "not an archive");
+  writeFileText(archive, "not an archive");
   zipBundle(bundle, archive);
   EXPECT_EQ(readArchive(archive).at("manifest.json").content, manifest);
 }
