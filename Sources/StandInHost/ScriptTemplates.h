@@ -29,10 +29,10 @@ struct BodyByIDScript {
   std::string noteID;
 };
 
-// A text that is none of the scripts; `reached` is the byte up to which it agreed with the
-// template it follows furthest, where the host reports its syntax error.
 enum class ScriptLanguage { appleScript, javaScript };
 
+// A text that is none of the scripts; `reached` is the byte up to which it agreed with the
+// template it follows furthest, where the host reports its syntax error.
 struct UnknownScript {
   std::size_t reached = 0;
   ScriptLanguage language = ScriptLanguage::appleScript;
