@@ -1,7 +1,6 @@
 // ombel-stand-in-host: takes the place of /usr/bin/osascript where there is no Notes, answering the
 // exporter's scripts from a Notes library file. See docs/stand-in-host.md.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
