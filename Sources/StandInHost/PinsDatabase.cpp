@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <regex>
@@ -57,9 +58,9 @@ std::filesystem::path noteStorePathIn(const std::filesystem::path& home) {
 }
 
 std::filesystem::path writePinsDatabase(const NotesLibrary& library, const std::filesystem::path& home) {
+  const std::string store = upper(library.store);
   std::map<std::int64_t, const LibraryNote*> byKey;
-  for (const LibraryAccount& account : library.accounts)
-    collectNotes(account.folders, upper(library.store), byKey);
+  for (const LibraryAccount& account : library.accounts) collectNotes(account.folders, store, byKey);
 
   std::filesystem::path path = noteStorePathIn(home);
   std::filesystem::create_directories(path.parent_path());
