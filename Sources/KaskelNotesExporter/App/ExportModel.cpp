@@ -99,7 +99,7 @@ void ExportModel::install(Platform& platform) { installedPlatform = &platform; }
 ExportModel& ExportModel::shared() {
   if (!installedPlatform)
     throw std::logic_error("ExportModel::install must be called before ExportModel::shared");
-  // Never destroyed: quitting neither cancels nor waits for a running export.
+  // Never destroyed, so quitting does not wait for a running export (the application cancels it).
   static ExportModel* const model = new ExportModel(*installedPlatform);
   return *model;
 }
