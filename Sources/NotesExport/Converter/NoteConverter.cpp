@@ -107,11 +107,9 @@ constexpr std::array<std::pair<Tag, std::string_view>, 7> inlineMarks{{
     {Tag::del, "~~"},
 }};
 
-// The pieces the mark elements append when they open: the inline marks, underline and code.
-constexpr std::array<std::string_view, 5> markPieces{"**", "_", "~~", "<u>", "`"};
-constexpr std::string_view underlineOpening = markPieces[3];
-constexpr std::string_view codeMark = markPieces[4];
+constexpr std::string_view underlineOpening = "<u>";
 constexpr std::string_view underlineClosing = "</u>";
+constexpr std::string_view codeMark = "`";
 
 std::optional<std::string_view> inlineMark(Tag tag) {
   // The mark tags stand together in Tag, in the table's order, so most tags are turned away at once.
