@@ -80,7 +80,8 @@ void appendPyJSONString(std::string& out, std::string_view text) {
         break;
       case ByteClass::nonASCII: {
         const DecodedScalar decoded = decodeScalar(text, at);
-        if (decoded.scalar == replacementCharacter && !isValidUTF8(text.substr(at, decoded.length))) {
+        // An invalid sequence becomes U+FFFD; a U+FFFD of the text is written again as the same bytes.
+        if (decoded.scalar == replacementCharacter) {
           out.append(text, runStart, at - runStart);
           appendScalar(out, replacementCharacter);
           runStart = at + decoded.length;
