@@ -27,12 +27,6 @@ bool isAttributeNameCharacter(char c) {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-std::string asciiLowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = asciiLower(c);
-  return lower;
-}
-
 // The ASCII letters and digits of a tag name from `from` on, in one pass: the names Notes writes are
 // lower-case already, so they are handed on as views without a second look.
 struct PlainName {
@@ -51,7 +45,7 @@ PlainName plainName(std::string_view in, std::size_t from) {
 std::string_view loweredName(std::string_view in, std::size_t from, PlainName name, std::string& scratch) {
   const std::string_view text = in.substr(from, name.end - from);
   if (!name.hasUpperCase) return text;
-  scratch = asciiLowered(text);
+  scratch = pyLower(text);
   return scratch;
 }
 
@@ -199,7 +193,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
     const std::string_view value = in.substr(at + 2, close - at - 2);
-    attributes_.push_back({asciiLowered(in.substr(nameStart, at - nameStart)),
+    attributes_.push_back({pyLower(in.substr(nameStart, at - nameStart)),
                            value.empty() ? std::string() : pyUnescape(std::string(value))});
     at = close + 1;
   }
@@ -266,7 +260,7 @@ std::ptrdiff_t HTMLTokenizer::parseMarkedSection(std::size_t i) {
   if (i + 3 == input_.size()) return -1;
   if (!matchAt(TokenizerPattern::declname, i + 3)) return pastGreaterThan(i + 2);
   if (matcher_.end() == input_.size()) return -1;
-  const std::string keyword = asciiLowered(pyStrip(*matcher_.group(0)));
+  const std::string keyword = pyLower(pyStrip(*matcher_.group(0)));
   if (keyword == "temp" || keyword == "cdata" || keyword == "ignore" || keyword == "include" ||
       keyword == "rcdata")
     return search(TokenizerPattern::markedSectionClose, i + 3);
