@@ -52,12 +52,12 @@ BundleWriter::BundleWriter(const ExportOptions& options, const std::filesystem::
       sink_(createdAttachmentsFolder(folder_)) {}
 
 bool BundleWriter::readFolder(const NotesFolder& folder, const std::vector<NoteMeta>& notes,
-                              const std::vector<const NoteMeta*>& unlocked, DumpFile& dump,
+                              const std::vector<const NoteMeta*>& unlocked, const std::filesystem::path& dump,
                               std::chrono::steady_clock::time_point folderStart) {
   const auto of = static_cast<std::int64_t>(unlocked.size());
   step_(Reading{folder.folder, 0, of});
   const Bodies fetched = fetchBodies(
-      folder.id, notes, chunk_, dump.path(), log_,
+      folder.id, notes, chunk_, dump, log_,
       [&](std::int64_t done) {
         step_(Reading{folder.folder, done, of});
       },
@@ -81,7 +81,6 @@ bool BundleWriter::readFolder(const NotesFolder& folder, const std::vector<NoteM
   if (missing > 0)
     writeLog(log_, "  " + std::to_string(missing) + " bodies did not come back for this folder");
   writeLog(log_, "  " + folder.folder + ": done in " + oneDecimal(secondsSince(folderStart)) + " s");
-  dump.remove();
   return limitReached;
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "AttachmentFolder.h"
-#include "DumpFile.h"
 #include "ExportRecords.h"
 #include "Log.h"
 #include "NoteMeta.h"
@@ -44,11 +43,12 @@ class BundleWriter {
                const std::function<void(const ExportStep&)>& step, std::stop_token stop);
 
   // Fetches the bodies of `notes` (the folder's whole listing, locked notes included), converts
-  // `unlocked` in order and keeps their lines; the body fetch reuses `dump`, which is removed once
-  // the folder is done. Returns whether the note limit was reached. Throws what the body fetch
-  // throws, and the first failure of writing an attachment once the folder's notes are done.
+  // `unlocked` in order and keeps their lines; the body fetch reuses the folder's dump file at
+  // `dump`, which the caller removes. Returns whether the note limit was reached. Throws what the
+  // body fetch throws, and the first failure of writing an attachment once the folder's notes are
+  // done.
   bool readFolder(const NotesFolder& folder, const std::vector<NoteMeta>& notes,
-                  const std::vector<const NoteMeta*>& unlocked, DumpFile& dump,
+                  const std::vector<const NoteMeta*>& unlocked, const std::filesystem::path& dump,
                   std::chrono::steady_clock::time_point folderStart);
 
   // Puts the lines in the order of "notes.jsonl" (see sortLines).

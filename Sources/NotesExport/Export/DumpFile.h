@@ -12,14 +12,12 @@ namespace ombel {
 class DumpFile {
  public:
   explicit DumpFile(std::filesystem::path path) : path_(std::move(path)) {}
-  ~DumpFile() { remove(); }
+  // Errors, a missing file included, are ignored.
+  ~DumpFile() { removeQuietly(path_); }
   DumpFile(const DumpFile&) = delete;
   DumpFile& operator=(const DumpFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-
-  // Deletes the file; errors, a missing file included, are ignored.
-  void remove() noexcept { removeQuietly(path_); }
 
  private:
   std::filesystem::path path_;

@@ -95,7 +95,7 @@ class ExportRun {
                        oneDecimal(secondsSince(folderStart)) + " s");
 
     if (!bundle_ || unlocked.empty()) return false;
-    return bundle_->readFolder(folder, notes, unlocked, dump, folderStart);
+    return bundle_->readFolder(folder, notes, unlocked, dump.path(), folderStart);
   }
 
   ExportSummary summary() const {
