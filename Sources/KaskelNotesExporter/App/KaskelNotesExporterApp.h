@@ -16,8 +16,6 @@ class KaskelNotesExporterApp {
   // Installs the platform forms into the shared model, creates it and shows the window.
   explicit KaskelNotesExporterApp(QApplication& application);
 
-  MainWindow& window() { return window_; }
-
  private:
   QtSavePanel savePanel_;
   QtLinkOpener links_;

@@ -2,19 +2,21 @@
 
 #include <QVBoxLayout>
 
+#include "ExporterView.h"
+
 namespace ombel {
 
 MainWindow::MainWindow(ExportModel& model) {
   setObjectName("main");
   setWindowTitle("Ombel Notes Exporter");
-  view_ = new ExporterView(model);
+  auto* view = new ExporterView(model);
   // A fixed-size layout takes the window's width from its size hint, so the width is pinned on the
   // view and the height follows the view's height for that width.
-  view_->setFixedWidth(480);
+  view->setFixedWidth(480);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(view_);
+  layout->addWidget(view);
 }
 
 }  // namespace ombel

@@ -5,18 +5,12 @@
 #include <QWidget>
 
 #include "ExportModel.h"
-#include "ExporterView.h"
 
 namespace ombel {
 
 class MainWindow : public QWidget {
  public:
   explicit MainWindow(ExportModel& model);
-
-  ExporterView& view() const { return *view_; }
-
- private:
-  ExporterView* view_;
 };
 
 }  // namespace ombel

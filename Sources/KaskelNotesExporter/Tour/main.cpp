@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>

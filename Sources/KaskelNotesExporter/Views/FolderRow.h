@@ -17,7 +17,6 @@ class FolderRow : public QWidget {
 
   // Shows the tick without reporting it as the user's.
   void setTicked(bool ticked);
-  QCheckBox& checkBox() const { return *box_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
