@@ -108,24 +108,28 @@ std::filesystem::path ExportModel::workRoot() { return temporaryDirectory() / "O
 
 void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
 
+bool ExportModel::isDeleted(const NotesFolder& folder) const {
+  return deletedLeaves_.contains(folder.leaf());
+}
+
 std::vector<NotesFolder> ExportModel::exportable() const {
   std::vector<NotesFolder> folders;
   for (const NotesFolder& folder : folders_)
-    if (!deletedLeaves_.contains(folder.leaf())) folders.push_back(folder);
+    if (!isDeleted(folder)) folders.push_back(folder);
   return folders;
 }
 
 std::int64_t ExportModel::deletedCount() const {
   std::int64_t count = 0;
   for (const NotesFolder& folder : folders_)
-    if (deletedLeaves_.contains(folder.leaf())) count += folder.count;
+    if (isDeleted(folder)) count += folder.count;
   return count;
 }
 
 std::int64_t ExportModel::chosenCount() const {
   std::int64_t count = 0;
-  for (const NotesFolder& folder : exportable())
-    if (chosen_.contains(folder.id)) count += folder.count;
+  for (const NotesFolder& folder : folders_)
+    if (!isDeleted(folder) && chosen_.contains(folder.id)) count += folder.count;
   return count;
 }
 

@@ -165,6 +165,8 @@ class ExportModel : public QObject {
   // The export task, off the main thread: makes the work folder, runs the export and packs it.
   static Packed runExport(const ExportOptions& options, const std::filesystem::path& root,
                           const std::function<void(const ExportStep&)>& step, std::stop_token stop);
+  // Whether the folder's leaf name is a Recently Deleted name.
+  bool isDeleted(const NotesFolder& folder) const;
   void listed(std::vector<NotesFolder> folders);
   void apply(const ExportStep& step);
   void finishExport(std::optional<Packed> packed, std::exception_ptr error);
