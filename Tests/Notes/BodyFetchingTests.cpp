@@ -16,6 +16,7 @@
 #include "NotesErrorOf.h"
 #include "StandInNotes.h"
 #include "TemporaryFolder.h"
+#include "TestHost.h"
 
 namespace ombel {
 namespace {
@@ -350,10 +351,7 @@ TEST(BodyFetchingTest, ReadsBadRangeDumpsWithoutFailingOrLosingBodies) {
   const testing::TemporaryFolder folder;
   const std::filesystem::path source = folder.path() / "source";
   const std::filesystem::path dump = folder.path() / "dump.notes";
-  setenv(
-      "OMBEL_OSASCRIPT",
-      (std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests/Notes/hosts/dump-writer.sh").c_str(),
-      1);
+  setenv("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").c_str(), 1);
   setenv("DUMP_SOURCE", source.c_str(), 1);
   setenv("DUMP_TARGET", dump.c_str(), 1);
   for (const auto& each : cases) {

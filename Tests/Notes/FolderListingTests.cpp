@@ -14,6 +14,7 @@
 #include "NotesError.h"
 #include "PythonOracle.h"
 #include "TemporaryFolder.h"
+#include "TestHost.h"
 
 namespace ombel {
 
@@ -257,9 +258,7 @@ TEST(FetchFolders, ListsTheSampleLibrarysFoldersThroughTheHost) {
 TEST(FetchFolders, SendsTheListingScriptAsJavaScript) {
   ombel::testing::TemporaryFolder folder;
   const std::filesystem::path record = folder.path() / "record";
-  setenv("OMBEL_OSASCRIPT",
-         (std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests/Notes/hosts/recorder.sh").c_str(),
-         1);
+  setenv("OMBEL_OSASCRIPT", testing::testHost("recorder.sh").c_str(), 1);
   setenv("RECORD_FILE", record.c_str(), 1);
   setenv("ANSWER_OUT", "[]\\n", 1);
 

@@ -19,15 +19,13 @@
 
 #include "NotesError.h"
 #include "TemporaryFolder.h"
+#include "TestHost.h"
 
 namespace ombel {
 namespace {
 
+using ombel::testing::testHost;
 using ::testing::MatchesRegex;
-
-std::filesystem::path host(const std::string& name) {
-  return std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Tests" / "Notes" / "hosts" / name;
-}
 
 void useHost(const std::filesystem::path& path) { setenv("OMBEL_OSASCRIPT", path.c_str(), 1); }
 
@@ -72,32 +70,32 @@ NotesError failureOf(std::string_view script, std::stop_token stop = {}, int tim
 }
 
 TEST_F(ScriptRunnerTest, JavaScriptCallPassesLanguageAndDashThenTheScriptOnStandardInput) {
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   EXPECT_EQ(osascript("JSON.stringify([]);", javaScript, scriptTimeout),
             "[-l]\n[JavaScript]\n[-]\nJSON.stringify([]);");
 }
 
 TEST_F(ScriptRunnerTest, AppleScriptCallPassesOnlyADash) {
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   EXPECT_EQ(osascript("return 1\n", appleScript, scriptTimeout), "[-]\nreturn 1\n");
 }
 
 TEST_F(ScriptRunnerTest, LargeScriptArrivesWhole) {
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   std::string script;
   for (int line = 0; script.size() < 1'000'000; ++line) script += "-- line " + std::to_string(line) + " é\n";
   EXPECT_EQ(osascript(script, appleScript, scriptTimeout), "[-]\n" + script);
 }
 
 TEST_F(ScriptRunnerTest, HostThatNeverReadsItsScriptStillAnswers) {
-  useHost(host("answer.sh"));
+  useHost(testHost("answer.sh"));
   setenv("ANSWER_OUT", "done\\n", 1);
   setenv("ANSWER_STATUS", "0", 1);
   EXPECT_EQ(osascript(std::string(1'000'000, 'x'), appleScript, scriptTimeout), "done\n");
 }
 
 TEST_F(ScriptRunnerTest, OutputGoesToAPrivateFolderInTheTemporaryDirectory) {
-  useHost(host("output-file.sh"));
+  useHost(testHost("output-file.sh"));
   const std::string output = osascript("", appleScript, scriptTimeout);
   EXPECT_THAT(output,
               MatchesRegex(temporary().string() + "/ombel-osascript-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-" +
@@ -105,7 +103,7 @@ TEST_F(ScriptRunnerTest, OutputGoesToAPrivateFolderInTheTemporaryDirectory) {
 }
 
 TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
-  useHost(host("signals.sh"));
+  useHost(testHost("signals.sh"));
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction previous {};
@@ -147,7 +145,7 @@ TEST_F(ScriptRunnerTest, SuccessReturnsStandardOutputWithLineEndsTranslated) {
       {"x", "warning: something\\n", 0, "x"},
       {"caf\\303\\251 \\377!", "", 0, "café \xEF\xBF\xBD!"},
   };
-  useHost(host("answer.sh"));
+  useHost(testHost("answer.sh"));
   for (const Answer& answer : answers) {
     setenv("ANSWER_OUT", answer.out, 1);
     setenv("ANSWER_ERR", answer.err, 1);
@@ -179,7 +177,7 @@ TEST_F(ScriptRunnerTest, FailingExitIsClassifiedByItsStandardError) {
        NotesError::refused("0:5: syntax error: A “tell” can’t go here. (-2741)")},
       {"bad \\377 byte\\n", 1, NotesError::refused("bad \xEF\xBF\xBD byte")},
   };
-  useHost(host("answer.sh"));
+  useHost(testHost("answer.sh"));
   setenv("ANSWER_OUT", "ignored\\n", 1);
   for (const Failure& failure : failures) {
     setenv("ANSWER_ERR", failure.err, 1);
@@ -190,7 +188,7 @@ TEST_F(ScriptRunnerTest, FailingExitIsClassifiedByItsStandardError) {
 }
 
 TEST_F(ScriptRunnerTest, UnreadableOutputOrErrorFileReadsAsEmpty) {
-  useHost(host("unreadable.sh"));
+  useHost(testHost("unreadable.sh"));
   setenv("UNREADABLE_FD", "1", 1);
   setenv("ANSWER_STATUS", "0", 1);
   EXPECT_EQ(osascript("", appleScript, scriptTimeout), "");
@@ -201,7 +199,7 @@ TEST_F(ScriptRunnerTest, UnreadableOutputOrErrorFileReadsAsEmpty) {
 }
 
 TEST_F(ScriptRunnerTest, HostKilledBySignalIsRefusedWithItsErrorTextOrTheSignal) {
-  useHost(host("answer.sh"));
+  useHost(testHost("answer.sh"));
   setenv("ANSWER_SIGNAL", "KILL", 1);
   setenv("ANSWER_ERR", "", 1);
   EXPECT_EQ(failureOf(""), NotesError::refused("osascript was ended by signal 9"));
@@ -237,7 +235,7 @@ TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
   const std::filesystem::path file = temporary() / "file";
   std::ofstream(file) << "";
   setenv("TMPDIR", (file / "below").c_str(), 1);
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   EXPECT_THROW(osascript("", appleScript, scriptTimeout), std::filesystem::filesystem_error);
   std::filesystem::remove(file);
 }
@@ -245,7 +243,7 @@ TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
 TEST_F(ScriptRunnerTest, MissingTemporaryDirectoryIsCreated) {
   const std::filesystem::path missing = temporary() / "missing" / "deeper";
   setenv("TMPDIR", missing.c_str(), 1);
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   EXPECT_EQ(osascript("return 1", appleScript, scriptTimeout), "[-]\nreturn 1");
   EXPECT_TRUE(std::filesystem::is_empty(missing));
   std::filesystem::remove_all(temporary() / "missing");
@@ -272,7 +270,7 @@ TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStillMakesTheFolderFirst) {
   const std::filesystem::path file = temporary() / "file";
   std::ofstream(file) << "";
   setenv("TMPDIR", (file / "below").c_str(), 1);
-  useHost(host("echo.sh"));
+  useHost(testHost("echo.sh"));
   std::stop_source source;
   source.request_stop();
   EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.get_token()),
@@ -325,7 +323,7 @@ class Witness {
 };
 
 TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
-  useHost(host("sleeper.sh"));
+  useHost(testHost("sleeper.sh"));
   Witness witness;
   std::stop_source source;
   auto call = std::async(std::launch::async, [&] { return failureOf("delay 30", source.get_token()); });
@@ -339,7 +337,7 @@ TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
 }
 
 TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildrenAsTimedOut) {
-  useHost(host("sleeper.sh"));
+  useHost(testHost("sleeper.sh"));
   Witness witness;
   auto call =
       std::async(std::launch::async, [] { return failureOf("delay 30", {}, 0, std::chrono::seconds(1)); });
@@ -353,7 +351,7 @@ TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildr
 // 115964117 s is 8 ms more than a multiple of 2^32 ms: a wait cut down to an int of milliseconds
 // would end after 8 ms.
 TEST_F(ScriptRunnerTest, TimeLimitOfYearsIsKeptWhole) {
-  useHost(host("late.sh"));
+  useHost(testHost("late.sh"));
   EXPECT_EQ(osascript("", appleScript, 115964117, {}, std::chrono::seconds(0)), "late\n");
 }
 
