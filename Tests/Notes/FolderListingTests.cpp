@@ -13,6 +13,7 @@
 
 #include "NotesError.h"
 #include "PythonOracle.h"
+#include "StandInNotes.h"
 #include "TemporaryFolder.h"
 #include "TestHost.h"
 
@@ -206,26 +207,16 @@ TEST(NotesFolder, EqualityAndHashUseAllFourFields) {
   EXPECT_EQ(set.size(), 5u);
 }
 
-// Sends the runner to the stand-in host with the given library file while the object lives.
-class StandInHost {
- public:
-  explicit StandInHost(const std::filesystem::path& library) {
-    const std::filesystem::path binaryDir = std::getenv("OMBEL_BINARY_DIR");
-    setenv("OMBEL_OSASCRIPT", (binaryDir / "bin" / "ombel-stand-in-host").c_str(), 1);
-    setenv("OMBEL_NOTES_LIBRARY", library.c_str(), 1);
-  }
-  ~StandInHost() {
-    unsetenv("OMBEL_OSASCRIPT");
-    unsetenv("OMBEL_NOTES_LIBRARY");
-  }
-};
-
-std::filesystem::path sampleLibrary() {
-  return std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" / "SampleLibrary.json";
+std::string sampleLibraryText() {
+  std::ifstream file(std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" /
+                     "SampleLibrary.json");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
-// The sample library's folders as Python walks the file: a parent before its subfolders.
-std::string expectedSampleFolders() {
+// A library's folders as Python walks its file: a parent before its subfolders.
+std::string expectedFolders(const std::string& libraryText) {
   return ombel::testing::runPython(R"(import json, sys
 library = json.load(sys.stdin)
 def walk(folder, account, path):
@@ -237,21 +228,17 @@ for account in library['accounts']:
     for folder in account['folders']:
         walk(folder, account['name'], '')
 )",
-                                   [] {
-                                     std::ifstream file(sampleLibrary());
-                                     std::ostringstream text;
-                                     text << file.rdbuf();
-                                     return text.str();
-                                   }());
+                                   libraryText);
 }
 
 TEST(FetchFolders, ListsTheSampleLibrarysFoldersThroughTheHost) {
   OMBEL_SKIP_WITHOUT_PYTHON();
-  const StandInHost host(sampleLibrary());
+  const std::string sample = sampleLibraryText();
+  const testing::StandInNotes standIn(nlohmann::json::parse(sample), testing::standInHostOfTests());
   std::ostringstream listed;
   for (const NotesFolder& folder : fetchFolders())
     listed << folder.account << '\t' << folder.folder << '\t' << folder.id << '\t' << folder.count << '\n';
-  EXPECT_EQ(listed.str(), expectedSampleFolders());
+  EXPECT_EQ(listed.str(), expectedFolders(sample));
   EXPECT_EQ(listFolders(), fetchFolders());
 }
 
@@ -280,12 +267,10 @@ TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
       {{{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}},
        NotesError::refused("Notes got an error: AppleEvent timed out. (-1712)")},
   };
-  ombel::testing::TemporaryFolder folder;
   for (const auto& each : cases) {
-    const std::filesystem::path library = folder.path() / "library.json";
-    std::ofstream(library) << nlohmann::json{
-        {"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}};
-    const StandInHost host(library);
+    const testing::StandInNotes standIn(
+        {{"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}},
+        testing::standInHostOfTests());
     try {
       fetchFolders();
       ADD_FAILURE() << "listed with faults " << each.faults;
