@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Base64.h"
+#include "PyLower.h"
 #include "PyText.h"
 
 namespace ombel {
@@ -23,15 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> mimeExten
     {"image/bmp", "bmp"},
     {"image/svg+xml", "svg"},
 }};
-
-// Python's str.lower() of a media type. Only ASCII letters matter: the one non-ASCII scalar that
-// lower-cases to ASCII (U+212A, to "k") can't make a known type, none of which holds a "k".
-std::string lowerASCII(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 }  // namespace
 
@@ -64,7 +56,7 @@ std::optional<Picture> decodePicture(std::string_view src) {
   if (comma == std::string_view::npos) return std::nullopt;
   const std::string_view header = src.substr(0, comma);
   if (!pyContains(header, ";base64")) return std::nullopt;
-  const std::string mediaType = lowerASCII(pyStrip(pySplit(header.substr(scheme.size()), U';').front()));
+  const std::string mediaType = pyLower(pyStrip(pySplit(header.substr(scheme.size()), U';').front()));
   const std::optional<std::string_view> extension = mimeExtension(mediaType);
   if (!extension) return std::nullopt;
   std::optional<std::string> bytes = pyBase64Decode(src.substr(comma + 1));
