@@ -13,6 +13,9 @@ namespace {
 
 using testing::hex;
 
+// The standard Base64 alphabet, in the order of the values it stands for.
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 struct DecodeCase {
   std::string_view text;
   std::optional<std::string_view> expected;
@@ -64,7 +67,6 @@ TEST(PyBase64Decode, DecodesLongPayloadsWithLineBreaks) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i * 7);
   // The standard encoding of those bytes, 76 characters a line.
-  constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]),
@@ -80,7 +82,6 @@ TEST(PyBase64Decode, DecodesLongPayloadsWithLineBreaks) {
 // Base64-like texts: runs of alphabet characters with padding, noise, misplaced "=", truncation and
 // now and then a non-ASCII character.
 std::string randomBase64(testing::RandomText& random) {
-  constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static const std::string_view noise[] = {" ", "\n", "\r\n", "\t", "-", "_", ".", "!", "~", "="};
   std::string text;
   const std::size_t length = random.pick(90);
