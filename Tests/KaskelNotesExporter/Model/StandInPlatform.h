@@ -1,6 +1,6 @@
-// Platform forms for tests of the export model: a save panel that answers with a preset location and
-// remembers what it was asked, a link opener and a Finder that only record, and a keep-awake
-// activity that counts its beginnings and ends.
+// Platform forms for tests of the export model and its window: a save panel that answers with a
+// preset location and remembers what it was asked, a link opener and a Finder that only record, and
+// a keep-awake activity that counts its beginnings and ends.
 #pragma once
 
 #include <filesystem>

@@ -21,6 +21,7 @@
 #include "MainWindow.h"
 #include "ProgressLimits.h"
 #include "QtPlatform.h"
+#include "StandInPlatform.h"
 
 using namespace ombel;
 using json = nlohmann::json;
@@ -28,7 +29,7 @@ using json = nlohmann::json;
 namespace {
 
 const std::string store = "8A0F5C9E-3B1D-4E2A-9C6B-1F2E3D4C5B6A";
-const QString settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
+const std::string settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
 // A picture small enough to spell out: the PNG signature.
 const std::string picture = R"(<div><img src="data:image/png;base64,iVBORw0KGgo="></div>)";
 
@@ -52,35 +53,6 @@ json folder(int number, const std::string& name, json notes, json folders = json
 QString folderID(int number) {
   return QString::fromStdString("x-coredata://" + store + "/ICFolder/p") + QString::number(number);
 }
-
-// Where the stand-in save panel puts the ZIP, and what it was asked.
-class StandInSavePanel : public SavePanel {
- public:
-  std::optional<std::filesystem::path> chooseDestination(const SaveRequest& request) override {
-    requests.push_back(request);
-    return destination;
-  }
-  std::optional<std::filesystem::path> destination;
-  std::vector<SaveRequest> requests;
-};
-
-class RecordingLinks : public LinkOpener {
- public:
-  void openLink(const std::string& url) override { opened << QString::fromStdString(url); }
-  QStringList opened;
-};
-
-class RecordingFinder : public FinderReveal {
- public:
-  void reveal(const std::filesystem::path& file) override { revealed.push_back(file); }
-  std::vector<std::filesystem::path> revealed;
-};
-
-class NoKeepAwake : public KeepAwake {
- public:
-  void begin(const std::string&) override {}
-  void end() override {}
-};
 
 }  // namespace
 
@@ -144,11 +116,7 @@ class ExporterWindowTests : public QObject {
   QTemporaryDir home_;
   std::unique_ptr<QTemporaryDir> scratch_;
   QString library_;
-  StandInSavePanel savePanel_;
-  RecordingLinks links_;
-  RecordingFinder finder_;
-  NoKeepAwake keepAwake_;
-  Platform platform_{savePanel_, links_, finder_, keepAwake_};
+  std::unique_ptr<ombel::testing::StandInPlatform> stand_;
   std::unique_ptr<ExportModel> model_;
   std::unique_ptr<MainWindow> window_;
 };
@@ -171,14 +139,13 @@ void ExporterWindowTests::init() {
   qputenv("TMPDIR", scratch_->filePath("tmp").toUtf8());
   library_ = scratch_->filePath("library.json");
   qputenv("OMBEL_NOTES_LIBRARY", library_.toUtf8());
-  savePanel_ = {};
-  links_.opened.clear();
-  finder_.revealed.clear();
+  stand_ = std::make_unique<ombel::testing::StandInPlatform>();
 }
 
 void ExporterWindowTests::cleanup() {
   window_.reset();
   model_.reset();
+  QVERIFY2(!stand_->awake, "the keep-awake activity was not ended");
   scratch_.reset();
 }
 
@@ -197,7 +164,7 @@ void ExporterWindowTests::writePinsDatabase() {
 }
 
 void ExporterWindowTests::openWindow() {
-  model_ = std::make_unique<ExportModel>(platform_, std::set<std::string>{"Recently Deleted"},
+  model_ = std::make_unique<ExportModel>(stand_->platform(), std::set<std::string>{"Recently Deleted"},
                                          scratch_->filePath("tmp/OmbelNotesExporter").toStdString());
   window_ = std::make_unique<MainWindow>(*model_);
   window_->show();
@@ -420,7 +387,7 @@ void ExporterWindowTests::pinsHintFollowsFullDiskAccessWhenTheApplicationBecomes
   QCOMPARE(text("pinsHint"), "To keep your pins, allow Full Disk Access");
   QVERIFY(shows("openFullDiskAccess"));
   widget<QPushButton>("openFullDiskAccess")->click();
-  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_AllFiles"});
+  QCOMPARE(stand_->links, std::vector<std::string>{settingsLink + "Privacy_AllFiles"});
 
   writePinsDatabase();
   QCOMPARE(text("pinsHint"), "To keep your pins, allow Full Disk Access");  // not before coming back
@@ -496,7 +463,7 @@ void ExporterWindowTests::failedSaveStandsBesideSaveAndSuccessShowsTheNextSteps(
   exportAll();
   QCOMPARE(text("resultLine"), "1 note");
 
-  savePanel_.destination = scratch_->filePath("no/such/folder/out.zip").toStdString();
+  stand_->destination = scratch_->filePath("no/such/folder/out.zip").toStdString();
   press(Qt::Key_Return);
   QTRY_VERIFY(shows("saveError"));
   QCOMPARE(text("saveError"), "Couldn't save there. Choose another place");
@@ -505,12 +472,12 @@ void ExporterWindowTests::failedSaveStandsBesideSaveAndSuccessShowsTheNextSteps(
   const QWidget* error = widget("saveError");
   QVERIFY(error->mapTo(window_.get(), QPoint(0, 0)).x() >
           save->mapTo(window_.get(), QPoint(save->width(), 0)).x());
-  QCOMPARE(savePanel_.requests.size(), 1u);
-  QVERIFY(savePanel_.requests[0].suggestedName.starts_with("Notes for Ombel "));
-  QCOMPARE(savePanel_.requests[0].extensions, std::vector<std::string>{"zip"});
+  QCOMPARE(stand_->requests.size(), 1u);
+  QVERIFY(stand_->requests[0].suggestedName.starts_with("Notes for Ombel "));
+  QCOMPARE(stand_->requests[0].extensions, std::vector<std::string>{"zip"});
 
   const std::filesystem::path destination = scratch_->filePath("out.zip").toStdString();
-  savePanel_.destination = destination;
+  stand_->destination = destination;
   widget<QPushButton>("saveButton")->click();
   QTRY_VERIFY(shows("next"));
   QVERIFY(std::filesystem::exists(destination));
@@ -523,9 +490,9 @@ void ExporterWindowTests::failedSaveStandsBesideSaveAndSuccessShowsTheNextSteps(
                                "In Ombel, open Settings and tap Import from Apple Notes"}));
   press(Qt::Key_Return);  // the save button has gone, so Return asks for nothing
   QTest::qWait(0);
-  QCOMPARE(savePanel_.requests.size(), 2u);
+  QCOMPARE(stand_->requests.size(), 2u);
   widget<QPushButton>("showInFinder")->click();
-  QCOMPARE(finder_.revealed, std::vector<std::filesystem::path>{destination});
+  QCOMPARE(stand_->revealed, std::vector<std::filesystem::path>{destination});
 }
 
 void ExporterWindowTests::nothingLeftOutAndPinsReadShowsNoLeftOutBlock() {
@@ -549,7 +516,7 @@ void ExporterWindowTests::pinsNotReadShowsOnlyThePinsSentence() {
   auto* open = widget("leftOut")->findChild<QPushButton*>("openFullDiskAccess");
   QVERIFY(open->isVisible());
   open->click();
-  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_AllFiles"});
+  QCOMPARE(stand_->links, std::vector<std::string>{settingsLink + "Privacy_AllFiles"});
 }
 
 void ExporterWindowTests::notAllowedOffersAutomationSettingsAndTryAgain() {
@@ -564,7 +531,7 @@ void ExporterWindowTests::notAllowedOffersAutomationSettingsAndTryAgain() {
            u"Allow Ombel Notes Exporter to control Notes in System Settings \u203A Privacy & Security \u203A "
            u"Automation, then try again"_qs);
   widget<QPushButton>("openAutomation")->click();
-  QCOMPARE(links_.opened, QStringList{settingsLink + "Privacy_Automation"});
+  QCOMPARE(stand_->links, std::vector<std::string>{settingsLink + "Privacy_Automation"});
 
   useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
   press(Qt::Key_Return);  // "Try again"
@@ -611,7 +578,7 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   openWindow();
   exportAll();
   const std::filesystem::path saved = scratch_->filePath("saved.zip").toStdString();
-  savePanel_.destination = saved;
+  stand_->destination = saved;
   widget<QPushButton>("saveButton")->click();
   QTRY_VERIFY(shows("next"));
   widget<QPushButton>("exportAgain")->click();
