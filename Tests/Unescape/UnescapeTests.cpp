@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Hex.h"
-#include "PythonOracle.h"
+#include "../PyText/PythonComparison.h"
 
 namespace ombel {
 namespace {
@@ -179,22 +177,11 @@ std::string randomText(std::mt19937& random) {
 TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {
   OMBEL_SKIP_WITHOUT_PYTHON();
   std::mt19937 random(20240611);
-  std::vector<std::string> inputs;
-  std::string batch;
-  for (int n = 0; n < 20000; ++n) {
-    inputs.push_back(randomText(random));
-    batch += testing::hex(inputs.back()) + "\n";
-  }
-  const std::string program =
-      "import sys, html\n"
-      "for line in sys.stdin:\n"
-      "    print(html.unescape(bytes.fromhex(line.strip()).decode()).encode().hex())\n";
-  std::istringstream answers(testing::runPython(program, batch));
-  std::string line;
-  for (const std::string& input : inputs) {
-    ASSERT_TRUE(std::getline(answers, line));
-    EXPECT_EQ(pyUnescape(input), testing::fromHex(line)) << "input: " << input;
-  }
+  std::vector<std::vector<std::string>> inputs;
+  for (int n = 0; n < 20000; ++n) inputs.push_back({randomText(random)});
+  const auto expected = testing::pythonResults("html.unescape(f[0])", inputs, "import html");
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(pyUnescape(inputs[i][0]), testing::fromHex(expected[i])) << "input: " << inputs[i][0];
 }
 
 }  // namespace
