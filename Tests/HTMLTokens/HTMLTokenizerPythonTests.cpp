@@ -14,20 +14,18 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../PyText/PythonComparison.h"
 #include "HTMLTokenizer.h"
-#include "Hex.h"
-#include "PythonOracle.h"
 #include "TokenDump.h"
 
 namespace ombel {
 namespace {
 
+// Defines events(text): the dump of what html.parser calls for `text`, in TokenDump's form.
 const char* const oracle = R"PY(
-import sys
 from html.parser import HTMLParser
 
 def quoted(text):
@@ -67,14 +65,14 @@ class Recorder(HTMLParser):
             gt = self.rawdata.find('>', i + 2)
             return -1 if gt < 0 else gt + 1
 
-for line in sys.stdin:
+def events(text):
     parser = Recorder()
     try:
-        parser.feed(bytes.fromhex(line.strip()).decode())
+        parser.feed(text)
         parser.close()
-        print(' '.join(parser.events))
+        return ' '.join(parser.events)
     except Exception as error:
-        print('ERROR ' + repr(error))
+        return 'ERROR ' + repr(error)
 )PY";
 
 // Fragments of markup, whole and broken, from which random inputs are put together.
@@ -230,15 +228,12 @@ const std::vector<std::string> noteBodies{
     "<style>div { color: red }</style><script>if (a < b && c) {}</script><div>\u00A0</div>",
 };
 
-void expectAgreement(const std::vector<std::string>& inputs) {
-  std::string batch;
-  for (const std::string& input : inputs) batch += testing::hex(input) + "\n";
-  std::istringstream answers(testing::runPython(oracle, batch));
-  std::string expected;
-  for (const std::string& input : inputs) {
-    ASSERT_TRUE(std::getline(answers, expected));
-    EXPECT_EQ(testing::dump(tokenizeHTML(input)), expected) << "input: " << input;
-  }
+void expectAgreement(const std::vector<std::string>& texts) {
+  std::vector<std::vector<std::string>> inputs;
+  for (const std::string& text : texts) inputs.push_back({text});
+  const auto expected = testing::pythonResults("events(f[0])", inputs, oracle);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(testing::dump(tokenizeHTML(texts[i])), testing::fromHex(expected[i])) << "input: " << texts[i];
 }
 
 #define OMBEL_SKIP_WITHOUT_PYTHON_3_11()                                                   \
