@@ -127,29 +127,27 @@ TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
   EXPECT_EQ(masks["SigBlk:"], 0u) << output;
 }
 
-struct Answer {
-  const char* out;
-  const char* err;
-  int status;
-  const char* expected;
-};
-
 // The host's line ends are translated; nothing is trimmed; standard error is ignored on success.
 TEST_F(ScriptRunnerTest, SuccessReturnsStandardOutputWithLineEndsTranslated) {
+  struct Answer {
+    const char* out;
+    const char* err;
+    const char* expected;
+  };
   const Answer answers[] = {
-      {"x\\n", "", 0, "x\n"},
-      {"x\\r\\n", "", 0, "x\n"},
-      {"a\\rb\\r\\n\\r\\r\\n\\n", "", 0, "a\nb\n\n\n\n"},
-      {"  x  \\n\\n", "", 0, "  x  \n\n"},
-      {"", "", 0, ""},
-      {"x", "warning: something\\n", 0, "x"},
-      {"caf\\303\\251 \\377!", "", 0, "café \xEF\xBF\xBD!"},
+      {"x\\n", "", "x\n"},
+      {"x\\r\\n", "", "x\n"},
+      {"a\\rb\\r\\n\\r\\r\\n\\n", "", "a\nb\n\n\n\n"},
+      {"  x  \\n\\n", "", "  x  \n\n"},
+      {"", "", ""},
+      {"x", "warning: something\\n", "x"},
+      {"caf\\303\\251 \\377!", "", "café \xEF\xBF\xBD!"},
   };
   useHost(testHost("answer.sh"));
+  setenv("ANSWER_STATUS", "0", 1);
   for (const Answer& answer : answers) {
     setenv("ANSWER_OUT", answer.out, 1);
     setenv("ANSWER_ERR", answer.err, 1);
-    setenv("ANSWER_STATUS", std::to_string(answer.status).c_str(), 1);
     EXPECT_EQ(osascript("", appleScript, scriptTimeout), answer.expected) << "out " << answer.out;
   }
 }
