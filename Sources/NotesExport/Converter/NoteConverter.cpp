@@ -501,7 +501,7 @@ void NoteConverter::startCell() {
 void NoteConverter::endCell() {
   if (!row_) return;
   std::string text = cell_ ? std::move(cell_->text) : std::string();
-  text = pyReplacing(std::move(text), U'\u00A0', " ");
+  replaceNoBreakSpaces(text);
   row_->push_back(pyReplacing(std::string(pyStrip(text)), U'|', "\\|"));
   cell_.reset();
 }
