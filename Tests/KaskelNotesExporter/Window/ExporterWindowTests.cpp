@@ -105,6 +105,13 @@ class ExporterWindowTests : public QObject {
     return found;
   }
   QString text(const QString& name) const { return widget<QLabel>(name)->text(); }
+  // The texts of the visible labels inside the widget `name`, in order.
+  QStringList shownTexts(const QString& name) const {
+    QStringList texts;
+    for (QLabel* label : widget(name)->findChildren<QLabel*>())
+      if (label->isVisible()) texts << label->text();
+    return texts;
+  }
   bool shows(const QString& name) const {
     QWidget* found = window_->findChild<QWidget*>(name);
     return found && found->isVisible();
@@ -442,10 +449,7 @@ void ExporterWindowTests::doneScreenReportsWhatTravelledAndWhatStayedBehind() {
       "1 locked note stays behind. Notes keeps a locked note's words to itself",
       "2 notes in Recently Deleted stay behind",
       "Notes couldn't open 1 note, so they stay behind. Open them in Notes, then export again"};
-  QStringList shown;
-  for (QLabel* label : widget("leftOut")->findChildren<QLabel*>())
-    if (label->isVisible()) shown << label->text();
-  QCOMPARE(shown, sentences);
+  QCOMPARE(shownTexts("leftOut"), sentences);
   for (const QString& sentence : sentences) QVERIFY(shows(sentence));
   QVERIFY(!shows("pinsLeftOut"));
   QVERIFY(shows("saveButton"));
@@ -509,10 +513,8 @@ void ExporterWindowTests::pinsNotReadShowsOnlyThePinsSentence() {
   openWindow();
   exportAll();
   QVERIFY(shows("leftOut"));
-  QStringList shown;
-  for (QLabel* label : widget("leftOut")->findChildren<QLabel*>())
-    if (label->isVisible()) shown << label->text();
-  QCOMPARE(shown, QStringList{"Pins stay behind. To bring them, allow Full Disk Access, then export again"});
+  QCOMPARE(shownTexts("leftOut"),
+           QStringList{"Pins stay behind. To bring them, allow Full Disk Access, then export again"});
   auto* open = widget("leftOut")->findChild<QPushButton*>("openFullDiskAccess");
   QVERIFY(open->isVisible());
   open->click();
