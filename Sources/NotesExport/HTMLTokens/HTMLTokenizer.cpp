@@ -1,7 +1,6 @@
 #include "HTMLTokenizer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
