@@ -494,8 +494,7 @@ void NoteConverter::startRow() {
 void NoteConverter::startCell() {
   if (!row_) return;
   if (cell_) endCell();
-  cell_ = Pieces();
-  cell_->generation = ++generations_;
+  emptied(cell_.emplace());
 }
 
 void NoteConverter::endCell() {
