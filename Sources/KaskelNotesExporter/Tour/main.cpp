@@ -55,7 +55,7 @@ void waitUntil(const std::function<bool()>& ready, const char* what) {
   }
 }
 
-// The sample library with `faults` merged into its library-wide faults, written into `folder`.
+// The sample library with `faults` merged into its library-wide faults, written to `path`.
 std::string libraryWith(const std::string& library, const nlohmann::json& faults, const QString& path) {
   std::ifstream in(library);
   nlohmann::ordered_json json = nlohmann::ordered_json::parse(in);
