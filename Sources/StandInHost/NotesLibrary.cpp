@@ -16,7 +16,6 @@ class Member {
   Member(const json& value, std::string where) : value_(value), where_(std::move(where)) {}
 
   const json& value() const { return value_; }
-  const std::string& where() const { return where_; }
 
   [[noreturn]] void fail(const std::string& what) const { throw LibraryError(where_ + " " + what); }
 
