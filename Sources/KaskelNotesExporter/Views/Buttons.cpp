@@ -57,4 +57,11 @@ QPushButton* makeLinkButton(const QString& title, const QString& name) {
   return button;
 }
 
+QPushButton* makeFullDiskAccessLink(std::function<void()> open) {
+  QPushButton* link = makeLinkButton("Open Full Disk Access", "openFullDiskAccess");
+  setFontRole(*link, FontRole::callout);
+  QObject::connect(link, &QPushButton::clicked, link, std::move(open));
+  return link;
+}
+
 }  // namespace ombel

@@ -46,9 +46,7 @@ ChoosingScreen::ChoosingScreen(ExportModel& model) : model_(model) {
   QVBoxLayout* hintColumn = makeColumn(hints, 6);
   deleted_ = makeLabel({}, "deletedHint", FontRole::callout, Tone::secondary, Wrapping::wrap);
   pins_ = makeLabel({}, "pinsHint", FontRole::callout, Tone::secondary, Wrapping::wrap);
-  openFullDiskAccess_ = makeLinkButton("Open Full Disk Access", "openFullDiskAccess");
-  setFontRole(*openFullDiskAccess_, FontRole::callout);
-  connect(openFullDiskAccess_, &QPushButton::clicked, &model, [&model] { model.open("Privacy_AllFiles"); });
+  openFullDiskAccess_ = makeFullDiskAccessLink([&model] { model.open("Privacy_AllFiles"); });
   hintColumn->addWidget(deleted_);
   hintColumn->addWidget(pins_);
   hintColumn->addWidget(openFullDiskAccess_);

@@ -31,9 +31,7 @@ LeftOut::LeftOut(std::function<void()> openFullDiskAccess) {
   column->addLayout(sentences_);
   pins_ = makeLabel("Pins stay behind. To bring them, allow Full Disk Access, then export again",
                     "pinsLeftOut", FontRole::callout, Tone::secondary, Wrapping::wrap);
-  openFullDiskAccess_ = makeLinkButton("Open Full Disk Access", "openFullDiskAccess");
-  setFontRole(*openFullDiskAccess_, FontRole::callout);
-  connect(openFullDiskAccess_, &QPushButton::clicked, this, std::move(openFullDiskAccess));
+  openFullDiskAccess_ = makeFullDiskAccessLink(std::move(openFullDiskAccess));
   column->addWidget(pins_);
   column->addWidget(openFullDiskAccess_);
 }
