@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NotesError.h"
+#include "NotesErrorOf.h"
 #include "PythonOracle.h"
 #include "StandInNotes.h"
 #include "TemporaryFolder.h"
@@ -138,15 +139,10 @@ TEST(ReadFolderListing, RefusesJSONOfAnotherShape) {
       "[[]]",        "[null]",
       "[\"Notes\"]", "[" + folderObject("A", "1") + ",true]",
   };
-  for (const std::string& output : outputs) {
-    try {
-      readFolderListing(output);
-      ADD_FAILURE() << "read " << output;
-    } catch (const NotesError& error) {
-      EXPECT_EQ(error, NotesError::refused("Notes listed its folders in a shape the exporter doesn't know"))
-          << output;
-    }
-  }
+  for (const std::string& output : outputs)
+    EXPECT_EQ(testing::notesErrorOf([&] { readFolderListing(output); }),
+              NotesError::refused("Notes listed its folders in a shape the exporter doesn't know"))
+        << output;
 }
 
 TEST(ReadFolderListing, ThrowsTheJSONReadersErrorForOtherText) {
@@ -271,12 +267,7 @@ TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
     const testing::StandInNotes standIn(
         {{"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}},
         testing::standInHostOfTests());
-    try {
-      fetchFolders();
-      ADD_FAILURE() << "listed with faults " << each.faults;
-    } catch (const NotesError& error) {
-      EXPECT_EQ(error, each.expected) << each.faults << " gave " << error.description();
-    }
+    EXPECT_EQ(testing::notesErrorOf([] { fetchFolders(); }), each.expected) << each.faults;
   }
 }
 

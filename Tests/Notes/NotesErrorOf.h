@@ -1,9 +1,18 @@
-// The NotesError that a call throws, for tests that check its kind and message.
+// The NotesError that a call throws, for tests that check its kind and message, and its form in
+// failure messages.
 #pragma once
 
 #include <optional>
+#include <ostream>
 
 #include "NotesError.h"
+
+namespace ombel {
+
+// How GoogleTest shows a NotesError in a failed check: its text form, refused("…") or the kind.
+inline void PrintTo(const NotesError& error, std::ostream* out) { *out << error.description(); }
+
+}  // namespace ombel
 
 namespace ombel::testing {
 
