@@ -124,7 +124,7 @@ HostReply answer(const NotesLibrary& library, const BodiesRangeScript& script, s
   auto any = [&](auto faulty) { return std::any_of(range.begin(), range.end(), faulty); };
   for (const LibraryNote* note : range)
     if (!note->faults.refuseInRange.empty()) return failure(note->faults.refuseInRange);
-  bool reorder = range.size() >= 2 && any([](const LibraryNote* note) { return note->faults.reorderRange; });
+  const bool reorder = any([](const LibraryNote* note) { return note->faults.reorderRange; });
   if (any([](const LibraryNote* note) { return note->faults.shortRange; })) range.pop_back();
   if (reorder && range.size() >= 2) std::swap(range[0], range[1]);
   std::string records;
