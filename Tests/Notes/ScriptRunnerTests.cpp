@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "FileDescriptor.h"
 #include "NotesError.h"
 #include "TemporaryFolder.h"
 #include "TestHost.h"
@@ -283,21 +284,14 @@ class Witness {
   Witness() {
     int ends[2];
     if (pipe(ends) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-    fcntl(readEnd_, F_SETFD, FD_CLOEXEC);
-    setenv("WITNESS_FD", std::to_string(writeEnd_).c_str(), 1);
+    readEnd_ = FileDescriptor(ends[0]);
+    writeEnd_ = FileDescriptor(ends[1]);
+    fcntl(readEnd_.get(), F_SETFD, FD_CLOEXEC);
+    setenv("WITNESS_FD", std::to_string(writeEnd_.get()).c_str(), 1);
   }
-  ~Witness() {
-    closeWriteEnd();
-    close(readEnd_);
-    unsetenv("WITNESS_FD");
-  }
+  ~Witness() { unsetenv("WITNESS_FD"); }
 
-  void closeWriteEnd() {
-    if (writeEnd_ >= 0) close(writeEnd_);
-    writeEnd_ = -1;
-  }
+  void closeWriteEnd() { writeEnd_.close(); }
 
   // What the host and its child write until they have both ended or `bound` has passed; the bound
   // only keeps a broken runner from hanging the test.
@@ -305,10 +299,10 @@ class Witness {
     std::string text;
     const auto end = std::chrono::steady_clock::now() + bound;
     while (text.find(stop) == std::string::npos && std::chrono::steady_clock::now() < end) {
-      pollfd readable{readEnd_, POLLIN, 0};
+      pollfd readable{readEnd_.get(), POLLIN, 0};
       if (poll(&readable, 1, 100) <= 0) continue;
       char buffer[256];
-      const ssize_t count = read(readEnd_, buffer, sizeof buffer);
+      const ssize_t count = read(readEnd_.get(), buffer, sizeof buffer);
       if (count <= 0) return text + "<end>";
       text.append(buffer, static_cast<std::size_t>(count));
     }
@@ -316,8 +310,8 @@ class Witness {
   }
 
  private:
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
+  FileDescriptor readEnd_;
+  FileDescriptor writeEnd_;
 };
 
 TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
