@@ -67,10 +67,7 @@ class BodyFetch {
       return;
     }
     if (!sameIDs(*pairs, slice)) {
-      if (slice.size() == 1)
-        single(*slice.front().note);
-      else
-        halve(slice);
+      narrow(slice);
       return;
     }
     for (auto& [id, body] : *pairs) result_.bodies[std::move(id)] = std::move(body);
@@ -79,16 +76,18 @@ class BodyFetch {
 
  private:
   void rangeFailed(std::span<const PlacedNote> slice, const std::exception& error) {
-    if (slice.size() > 1) {
-      halve(slice);
-      return;
-    }
-    const std::string& id = slice.front().note->id;
-    writeLog(log_, "    note " + id + " refused as a range: " + errorLogText(error));
-    single(*slice.front().note);
+    if (slice.size() == 1)
+      writeLog(log_, "    note " + slice.front().note->id + " refused as a range: " + errorLogText(error));
+    narrow(slice);
   }
 
-  void halve(std::span<const PlacedNote> slice) {
+  // A range that did not come back whole is asked for again in halves, the smaller first, and a
+  // single note by its id.
+  void narrow(std::span<const PlacedNote> slice) {
+    if (slice.size() == 1) {
+      single(*slice.front().note);
+      return;
+    }
     const std::size_t half = slice.size() / 2;
     take(slice.first(half));
     take(slice.subspan(half));
