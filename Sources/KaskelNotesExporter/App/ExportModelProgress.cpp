@@ -25,10 +25,10 @@ std::string wholeNumberText(std::int64_t n) {
 void ExportModelProgress::apply(const ExportStep& step) {
   std::visit(Overloaded{
                  [this](const Listing& listing) {
-                   done_ = base_ + lastTotal_;
-                   line_ = "Listing " + listing.folder;
                    base_ += lastTotal_;
                    lastTotal_ = 0;
+                   done_ = base_;
+                   line_ = "Listing " + listing.folder;
                  },
                  [this](const Reading& reading) {
                    done_ = base_ + reading.done;
