@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "Converter/ConvertNote.h"
@@ -33,18 +33,15 @@ std::string readBody(const std::string& file) {
 int runConvert(const ConvertArguments& arguments) {
   const std::string html = decodeUTF8(readBody(arguments.file));
 
-  std::unique_ptr<AttachmentSink> sink;
-  AttachmentFolder* folder = nullptr;
-  if (arguments.attachments.empty()) {
-    sink = std::make_unique<AttachmentMemory>();
-  } else {
+  AttachmentMemory memory;
+  std::optional<AttachmentFolder> folder;
+  if (!arguments.attachments.empty()) {
     std::filesystem::create_directories(arguments.attachments);
-    auto attachmentFolder = std::make_unique<AttachmentFolder>(arguments.attachments);
-    folder = attachmentFolder.get();
-    sink = std::move(attachmentFolder);
+    folder.emplace(arguments.attachments);
   }
+  AttachmentSink& sink = folder ? static_cast<AttachmentSink&>(*folder) : memory;
 
-  const ConvertedNote note = convertNote(html, decodeUTF8(arguments.name), *sink);
+  const ConvertedNote note = convertNote(html, decodeUTF8(arguments.name), sink);
   if (folder && folder->failure()) std::rethrow_exception(folder->failure());
 
   if (arguments.json) {
