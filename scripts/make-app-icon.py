@@ -42,10 +42,10 @@ def sample(x, y):
     """The colour and coverage of the icon at one point, painted back to front."""
     colour, alpha = (0, 0, 0), 0.0
 
-    def paint(c, a=1.0):
+    # Every shape is opaque, so each one painted covers what lies under it.
+    def paint(c):
         nonlocal colour, alpha
-        colour = mix(colour, c, a) if alpha else c
-        alpha = alpha + a * (1 - alpha)
+        colour, alpha = c, 1.0
 
     if rounded_box(x, y, 24, 24, 488, 488, 104) < 0:
         paint(mix(TILE_TOP, TILE_BOTTOM, (y - 24) / 464))
