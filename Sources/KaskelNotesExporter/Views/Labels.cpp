@@ -13,9 +13,9 @@ QLabel* makeLabel(const QString& text, const QString& name, FontRole role, Tone 
   return label;
 }
 
-QLabel* makeScreenTitle(const QString& text, const QString& name) {
-  QLabel* label = makeLabel(text, name, FontRole::title2);
-  setFontRole(*label, FontRole::title2, Weight::semibold);
+QLabel* makeScreenTitle(const QString& text, const QString& name, FontRole role) {
+  QLabel* label = makeLabel(text, name, role);
+  setFontRole(*label, role, Weight::semibold);
   return label;
 }
 

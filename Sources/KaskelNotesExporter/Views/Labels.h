@@ -16,7 +16,7 @@ enum class Wrapping { none, wrap };
 QLabel* makeLabel(const QString& text, const QString& name, FontRole role, Tone tone = Tone::primary,
                   Wrapping wrapping = Wrapping::none);
 
-// The title of a screen: title 2, semibold.
-QLabel* makeScreenTitle(const QString& text, const QString& name);
+// The title of a screen, semibold: title 2 unless `role` says otherwise.
+QLabel* makeScreenTitle(const QString& text, const QString& name, FontRole role = FontRole::title2);
 
 }  // namespace ombel

@@ -17,15 +17,12 @@ StartScreen::StartScreen(ExportModel& model) {
   icon->setPixmap(QApplication::windowIcon().pixmap(QSize(64, 64)));
   icon->setFixedSize(64, 64);
 
-  QLabel* title = makeLabel("Bring your Apple Notes to Ombel", "title", FontRole::title);
-  setFontRole(*title, FontRole::title, Weight::semibold);
-
   find_ = makeProminentButton("Find my notes", "findButton", Size::large);
   connect(find_, &QPushButton::clicked, &model, &ExportModel::find);
 
   QVBoxLayout* column = makeColumn(this, 18);
   column->addWidget(icon);
-  column->addWidget(title);
+  column->addWidget(makeScreenTitle("Bring your Apple Notes to Ombel", "title", FontRole::title));
   column->addWidget(
       makeLabel("The exporter reads your notes in Notes and saves them in one file. Ombel on "
                 "your iPhone imports it, each note with its own dates",
