@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -233,6 +234,11 @@ void ExporterWindowTests::progressBarLimits_data() {
   QTest::newRow("under way") << qint64(2) << qint64(5) << 2 << 5;
   QTest::newRow("more done than expected shows full") << qint64(7) << qint64(5) << 5 << 5;
   QTest::newRow("done without total shows empty") << qint64(3) << qint64(0) << 0 << 1;
+  // Beyond int the two scale down together.
+  QTest::newRow("half of a huge total")
+      << qint64(3'000'000'000) << qint64(6'000'000'000) << INT_MAX / 2 << INT_MAX;
+  QTest::newRow("all of a huge total")
+      << qint64(6'000'000'000) << qint64(6'000'000'000) << INT_MAX << INT_MAX;
 }
 
 void ExporterWindowTests::progressBarLimits() {
