@@ -151,6 +151,8 @@ void ExporterWindowTests::init() {
 }
 
 void ExporterWindowTests::cleanup() {
+  // Also after a failed check, so that no test inherits another's locale.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   window_.reset();
   model_.reset();
   QVERIFY2(!stand_->awake, "the keep-awake activity was not ended");
@@ -222,7 +224,6 @@ void ExporterWindowTests::countedPhrasesUseTheSingularOnlyForOneAndGroupDigits()
   QLocale::setDefault(locale);
   QCOMPARE(countedNotes(n), notes);
   QCOMPARE(countedPictures(n), QString(notes).replace("note", "picture"));
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void ExporterWindowTests::progressBarLimits_data() {
