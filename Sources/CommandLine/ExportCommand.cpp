@@ -1,10 +1,9 @@
 #include "ExportCommand.h"
 
-#include <cstdio>
-#include <ctime>
 #include <iostream>
 
 #include "Counted.h"
+#include "Export/BundleFile.h"
 #include "Export/DeletedFolderNames.h"
 #include "Export/ExportRun.h"
 #include "Export/Manifest.h"
@@ -25,7 +24,7 @@ namespace {
 // is still using it.
 class WorkFolder {
  public:
-  WorkFolder() : path_(createPrivateFolder(temporaryDirectory() / "OmbelNotesExporter", "")) {}
+  WorkFolder() : path_(createPrivateFolder(workRoot(), "")) {}
   ~WorkFolder() {
     removeQuietly(path_);
     std::error_code notEmpty;
@@ -39,15 +38,6 @@ class WorkFolder {
  private:
   std::filesystem::path path_;
 };
-
-std::string defaultBundleName() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
-  return std::string("Notes for Ombel ") + date + ".zip";
-}
 
 ExportOptions optionsFor(const ExportArguments& arguments, std::stop_token stop) {
   if (arguments.chunk < 1) throw UsageError("--chunk must be at least 1");
@@ -135,10 +125,10 @@ int runExport(const ExportArguments& arguments, std::stop_token stop) {
   std::optional<std::filesystem::path> bundle;
   if (summary->bundle()) {
     throwIfCancelled(stop);
-    const std::filesystem::path zip = work.path() / "Notes for Ombel.zip";
+    const std::filesystem::path zip = work.path() / packedBundleName;
     zipBundle(*summary->bundle(), zip);
     throwIfCancelled(stop);
-    bundle = std::filesystem::absolute(arguments.out.empty() ? defaultBundleName() : arguments.out);
+    bundle = std::filesystem::absolute(arguments.out.empty() ? bundleFileName() : arguments.out);
     moveFileReplacing(zip, *bundle);
   }
 

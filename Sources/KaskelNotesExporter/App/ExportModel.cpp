@@ -5,10 +5,9 @@
 #include <QString>
 #include <QUrl>
 
-#include <chrono>
-#include <cstdio>
 #include <stdexcept>
 
+#include "BundleFile.h"
 #include "Cancellation.h"
 #include "DeletedFolderNames.h"
 #include "ExportRun.h"
@@ -22,7 +21,6 @@ namespace ombel {
 
 namespace {
 
-constexpr const char* zipName = "Notes for Ombel.zip";
 constexpr const char* saveErrorText = "Couldn't save there. Choose another place";
 constexpr const char* settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
 
@@ -57,16 +55,6 @@ ExportModel::Failure failureFor(const std::exception_ptr& error) {
   } catch (...) {
     return Failure::other("An unknown error stopped the exporter");
   }
-}
-
-// "Notes for Ombel " and today's date in UTC, YYYY-MM-DD, and ".zip".
-std::string suggestedFileName() {
-  const std::chrono::year_month_day today{
-      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(today.year()),
-                static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
-  return std::string("Notes for Ombel ") + date + ".zip";
 }
 
 std::optional<std::filesystem::path> downloadsFolder() {
@@ -104,7 +92,7 @@ ExportModel& ExportModel::shared() {
   return *model;
 }
 
-std::filesystem::path ExportModel::workRoot() { return temporaryDirectory() / "OmbelNotesExporter"; }
+std::filesystem::path ExportModel::workRoot() { return ombel::workRoot(); }
 
 void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
 
@@ -211,7 +199,7 @@ ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const s
   const std::filesystem::path work = createPrivateFolder(root, "");
   ExportSummary summary = exportNotes(options, work, {}, step, stop);
   if (!summary.bundle()) throw NotesError::cancelled();
-  const std::filesystem::path zip = work / zipName;
+  const std::filesystem::path zip = work / packedBundleName;
   zipBundle(*summary.bundle(), zip);
   removeQuietly(*summary.bundle());
   return {std::move(summary), zip};
@@ -249,7 +237,7 @@ void ExportModel::cancel() {
 void ExportModel::save() {
   if (!zip_) return;
   const std::optional<std::filesystem::path> destination =
-      platform_.savePanel.chooseDestination({suggestedFileName(), {"zip"}, true, downloadsFolder()});
+      platform_.savePanel.chooseDestination({bundleFileName(), {"zip"}, true, downloadsFolder()});
   if (!destination) return;
   // The ZIP replaces a file at the destination only once it is complete there, so a failed save
   // loses neither the old file nor the ZIP.

@@ -1,0 +1,35 @@
+#include "BundleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace ombel {
+namespace {
+
+using namespace std::chrono;
+
+TEST(BundleFileName, IsTheUTCDate) {
+  const sys_days leapDay = 2024y / February / 29;
+  EXPECT_EQ(bundleFileName(leapDay), "Notes for Ombel 2024-02-29.zip");
+  EXPECT_EQ(bundleFileName(leapDay + hours(23) + minutes(59)), "Notes for Ombel 2024-02-29.zip");
+  EXPECT_EQ(bundleFileName(leapDay + days(1)), "Notes for Ombel 2024-03-01.zip");
+  EXPECT_EQ(bundleFileName(sys_days(2099y / December / 31) + seconds(86399)),
+            "Notes for Ombel 2099-12-31.zip");
+}
+
+TEST(WorkRoot, FollowsTMPDIRAndFallsBackToTmp) {
+  const char* before = std::getenv("TMPDIR");
+  setenv("TMPDIR", "/somewhere/else", 1);
+  EXPECT_EQ(workRoot(), "/somewhere/else/OmbelNotesExporter");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(workRoot(), "/tmp/OmbelNotesExporter");
+  if (before)
+    setenv("TMPDIR", before, 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+}  // namespace
+}  // namespace ombel
