@@ -10,7 +10,6 @@
 #include "BundleWriter.h"
 #include "Cancellation.h"
 #include "CanonicalNameSet.h"
-#include "DumpFile.h"
 #include "FolderListing.h"
 #include "NoteListing.h"
 #include "PrivateFolder.h"
@@ -81,7 +80,8 @@ class ExportRun {
     throwIfCancelled(stop_);
     const auto folderStart = std::chrono::steady_clock::now();
     step_(Listing{folder.folder});
-    DumpFile dump(workFolder_ / ("dump-" + newUUIDText() + ".notes"));
+    // Removed when the folder ends however it ends.
+    const RemovedOnExit dump(workFolder_ / ("dump-" + newUUIDText() + ".notes"));
     const std::vector<NoteMeta> notes = fetchFolderNotes(folder.id, dump.path(), stamper_, stop_);
 
     std::vector<const NoteMeta*> unlocked;

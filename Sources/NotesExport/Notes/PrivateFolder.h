@@ -1,10 +1,12 @@
 // Temporary and work folders: named by a prefix and a fresh UUID text, readable by their owner only
-// (note bodies pass through them, and the temporary directory may be shared between users).
+// (note bodies pass through them, and the temporary directory may be shared between users), and
+// removed again on every way out.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ombel {
 
@@ -22,5 +24,20 @@ std::filesystem::path createPrivateFolder(const std::filesystem::path& parent, s
 
 // Removes `path` with everything in it; errors, a missing path included, are ignored.
 void removeQuietly(const std::filesystem::path& path) noexcept;
+
+// Holds a temporary file or folder and removes it quietly when it goes away, so that it is gone on
+// every way out of the code that made it.
+class RemovedOnExit {
+ public:
+  explicit RemovedOnExit(std::filesystem::path path) : path_(std::move(path)) {}
+  ~RemovedOnExit() { removeQuietly(path_); }
+  RemovedOnExit(const RemovedOnExit&) = delete;
+  RemovedOnExit& operator=(const RemovedOnExit&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace ombel

@@ -36,11 +36,6 @@ struct ProcessBox {
   bool stopped = false;
 };
 
-struct FolderRemoval {
-  std::filesystem::path folder;
-  ~FolderRemoval() { removeQuietly(folder); }
-};
-
 FileDescriptor openForWriting(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0)
@@ -164,9 +159,9 @@ std::filesystem::path scriptHostPath() {
 
 std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
                       std::stop_token stop, std::chrono::seconds margin) {
-  const FolderRemoval removal{createPrivateFolder(temporaryDirectory(), "ombel-osascript-")};
-  const std::filesystem::path outPath = removal.folder / "out";
-  const std::filesystem::path errPath = removal.folder / "err";
+  const RemovedOnExit folder(createPrivateFolder(temporaryDirectory(), "ombel-osascript-"));
+  const std::filesystem::path outPath = folder.path() / "out";
+  const std::filesystem::path errPath = folder.path() / "err";
   FileDescriptor out = openForWriting(outPath);
   FileDescriptor err = openForWriting(errPath);
   Pipe input = makeInputPipe();

@@ -21,12 +21,6 @@ std::string homeFolder() {
   return "~";  // the shell, too, leaves "~" alone when it knows no home
 }
 
-// Removes the private copy when readPins returns, whichever way it does.
-struct RemovedOnExit {
-  std::filesystem::path folder;
-  ~RemovedOnExit() { removeQuietly(folder); }
-};
-
 void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ignored;
   std::filesystem::copy_file(from, to, ignored);
@@ -55,13 +49,15 @@ std::string openFailureReason(int error, std::string_view noAccess) {
 }
 
 PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
-  RemovedOnExit copyFolder;
+  std::filesystem::path folder;
   try {
-    copyFolder.folder = createPrivateFolder(temporaryDirectory(), "ombel-pins-");
+    folder = createPrivateFolder(temporaryDirectory(), "ombel-pins-");
   } catch (const std::filesystem::filesystem_error& error) {
     return {std::nullopt, "Notes' database was not found: " + error.code().message()};
   }
-  const std::filesystem::path copy = copyFolder.folder / "NoteStore.sqlite";
+  // The private copy goes when readPins returns, whichever way it does.
+  const RemovedOnExit copyFolder(folder);
+  const std::filesystem::path copy = folder / "NoteStore.sqlite";
 
   if (const int error = openError()) return {std::nullopt, openFailureReason(error, noAccess)};
 
