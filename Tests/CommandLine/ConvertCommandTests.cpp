@@ -28,7 +28,7 @@ void expectBothWays(const Conversion& conversion) {
   std::vector<std::string> fromInput = {"convert"};
   fromInput.insert(fromInput.end(), conversion.options.begin(), conversion.options.end());
   std::vector<std::string> fromFile = fromInput;
-  writeFile(sandbox.file("note.html"), conversion.body);
+  writeFileText(sandbox.file("note.html"), conversion.body);
   fromFile.push_back(sandbox.file("note.html").string());
 
   for (const auto& [way, finished] :
@@ -94,7 +94,7 @@ TEST(ConvertCommand, PicturesAreWrittenIntoTheAttachmentsFolderOnlyWhenOneIsGive
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     files.push_back(entry.path().filename());
   EXPECT_THAT(files, ElementsAre(name));
-  EXPECT_EQ(readFile(folder / name), gif);
+  EXPECT_EQ(fileText(folder / name), gif);
 
   const Finished shown = sandbox.exporter({"convert"}, body);
   ASSERT_EQ(shown.status, 0) << shown.err;

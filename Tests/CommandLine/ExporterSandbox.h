@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "FileText.h"
 #include "Subprocess.h"
 #include "TemporaryFolder.h"
 
@@ -31,21 +31,10 @@ inline std::filesystem::path standInHostPath() {
   return environmentPath("OMBEL_BINARY_DIR") / "bin" / "ombel-stand-in-host";
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The sample library of the tree (docs/stand-in-host.md describes its folders and notes).
 inline nlohmann::ordered_json sampleLibrary() {
   return nlohmann::ordered_json::parse(
-      readFile(environmentPath("OMBEL_SOURCE_DIR") / "Samples" / "SampleLibrary.json"));
+      fileText(environmentPath("OMBEL_SOURCE_DIR") / "Samples" / "SampleLibrary.json"));
 }
 
 class ExporterSandbox {
@@ -53,7 +42,7 @@ class ExporterSandbox {
   explicit ExporterSandbox(const nlohmann::ordered_json& library = sampleLibrary()) {
     std::filesystem::create_directory(home());
     std::filesystem::create_directory(temporaryDirectory());
-    writeFile(libraryPath(), library.dump());
+    writeFileText(libraryPath(), library.dump());
   }
 
   std::filesystem::path home() const { return folder_.path() / "home"; }

@@ -27,7 +27,7 @@ std::vector<std::string> processesWith(const std::string& variable) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string environment = '\0' + readFile(entry.path() / "environ");
+    const std::string environment = '\0' + fileTextIfReadable(entry.path() / "environ");
     if (environment.find('\0' + variable + '\0') != std::string::npos) found.push_back(name);
   }
   return found;
@@ -90,7 +90,7 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
 bool isSleepingExporter(const std::string& pid) {
   std::error_code gone;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + pid + "/exe", gone);
-  const std::string stat = readFile("/proc/" + pid + "/stat");
+  const std::string stat = fileTextIfReadable("/proc/" + pid + "/stat");
   const std::size_t state = stat.rfind(") ");
   return !gone && program == exporterPath() && state != std::string::npos && stat[state + 2] == 'S';
 }

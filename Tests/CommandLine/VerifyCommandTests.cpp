@@ -33,7 +33,7 @@ Folder unpackedSampleBundle(const ExporterSandbox& sandbox) {
     if (name.ends_with("/"))
       std::filesystem::create_directories(folder / name);
     else
-      writeFile(folder / name, bytes);
+      writeFileText(folder / name, bytes);
   }
   return folder;
 }
@@ -43,26 +43,26 @@ std::string firstAttachment(const Folder& bundle) {
 }
 
 void editManifest(const Folder& bundle, const std::function<void(Json&)>& edit) {
-  Json manifest = Json::parse(readFile(bundle / "manifest.json"));
+  Json manifest = Json::parse(fileText(bundle / "manifest.json"));
   edit(manifest);
-  writeFile(bundle / "manifest.json", manifest.dump(2));
+  writeFileText(bundle / "manifest.json", manifest.dump(2));
 }
 
 void editFirstNote(const Folder& bundle, const std::function<void(Json&)>& edit) {
-  const std::string lines = readFile(bundle / "notes.jsonl");
+  const std::string lines = fileText(bundle / "notes.jsonl");
   const std::size_t end = lines.find('\n');
   Json note = Json::parse(lines.substr(0, end));
   edit(note);
-  writeFile(bundle / "notes.jsonl", note.dump() + lines.substr(end));
+  writeFileText(bundle / "notes.jsonl", note.dump() + lines.substr(end));
 }
 
 std::string firstLine(const Folder& bundle) {
-  const std::string lines = readFile(bundle / "notes.jsonl");
+  const std::string lines = fileText(bundle / "notes.jsonl");
   return lines.substr(0, lines.find('\n'));
 }
 
 void appendLine(const Folder& bundle, const std::string& line) {
-  writeFile(bundle / "notes.jsonl", readFile(bundle / "notes.jsonl") + line + "\n");
+  writeFileText(bundle / "notes.jsonl", fileText(bundle / "notes.jsonl") + line + "\n");
 }
 
 Finished verifyPacked(const ExporterSandbox& sandbox, const Folder& bundle) {
@@ -106,7 +106,7 @@ TEST(VerifyCommand, EachBreakIsNamedAndFailsTheBundle) {
        "the archive has no notes.jsonl at its root"},
       {"no attachments folder", [](const Folder& b) { std::filesystem::remove_all(b / "attachments"); },
        "the archive has no attachments/ folder at its root"},
-      {"an entry more", [](const Folder& b) { writeFile(b / "readme.txt", "hi"); },
+      {"an entry more", [](const Folder& b) { writeFileText(b / "readme.txt", "hi"); },
        "unexpected entry \"readme.txt\" in the archive"},
       {"a note too many counted", [](const Folder& b) { editManifest(b, [](Json& m) { m["notes"] = 20; }); },
        "manifest.json counts 20 notes, notes.jsonl holds 19"},
@@ -117,15 +117,17 @@ TEST(VerifyCommand, EachBreakIsNamedAndFailsTheBundle) {
        "manifest.json counts 2 attachments, attachments/ holds 3"},
       {"pins miscounted", [](const Folder& b) { editManifest(b, [](Json& m) { m["pins"]["pinned"] = 1; }); },
        "manifest.json counts 1 pinned notes, notes.jsonl marks 3"},
-      {"an unreferenced attachment", [&](const Folder& b) { writeFile(b / "attachments" / stray, "stray"); },
+      {"an unreferenced attachment",
+       [&](const Folder& b) { writeFileText(b / "attachments" / stray, "stray"); },
        "attachments/" + stray + " is not referred to by any note"},
       {"an attachment not named by its digest",
-       [&](const Folder& b) { writeFile(b / "attachments" / picture, "other bytes"); },
+       [&](const Folder& b) { writeFileText(b / "attachments" / picture, "other bytes"); },
        "attachments/" + picture + " is not named by its own SHA-256 digest"},
       {"a referenced attachment missing",
        [&](const Folder& b) { std::filesystem::remove(b / "attachments" / picture); },
        "refers to \"" + picture + "\", which is not in attachments/"},
-      {"a manifest that is no JSON", [](const Folder& b) { writeFile(b / "manifest.json", "{\"format\": "); },
+      {"a manifest that is no JSON",
+       [](const Folder& b) { writeFileText(b / "manifest.json", "{\"format\": "); },
        "manifest.json is not JSON"},
       {"another format", [](const Folder& b) { editManifest(b, [](Json& m) { m["format"] = "other"; }); },
        "manifest.json names the format \"other\""},
@@ -159,7 +161,7 @@ TEST(VerifyCommand, EachBreakIsNamedAndFailsTheBundle) {
 
 TEST(VerifyCommand, AFileThatIsNoZipArchiveIsAProblem) {
   const ExporterSandbox sandbox;
-  writeFile(sandbox.file("notes.zip"), "manifest.json");
+  writeFileText(sandbox.file("notes.zip"), "manifest.json");
   for (const char* name : {"notes.zip", "missing.zip"}) {
     const std::string path = sandbox.file(name).string();
     const Finished finished = sandbox.exporter({"verify", path});

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "AttachmentSink.h"
 #include "ConvertNote.h"
+#include "FileText.h"
 
 namespace ombel {
 namespace {
@@ -28,20 +28,14 @@ constexpr CorpusNote corpus[] = {
     {"ideas", "Ideas \u2014 app"},
 };
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 std::filesystem::path corpusFolder() { return OMBEL_CONVERTER_CORPUS; }
 
 TEST(NoteCorpus, EachNoteGivesItsMarkdown) {
   for (const CorpusNote& note : corpus) {
     const std::filesystem::path html = corpusFolder() / (std::string(note.file) + ".html");
     AttachmentMemory attachments;
-    EXPECT_EQ(convertNote(readFile(html), note.name, attachments).text,
-              readFile(corpusFolder() / (std::string(note.file) + ".md")))
+    EXPECT_EQ(convertNote(testing::fileText(html), note.name, attachments).text,
+              testing::fileText(corpusFolder() / (std::string(note.file) + ".md")))
         << html;
   }
 }
@@ -56,7 +50,7 @@ TEST(NoteCorpus, EveryBodyIsListed) {
 
 TEST(NoteCorpus, PicturesOfATripAreKeptOnceEach) {
   AttachmentMemory attachments;
-  const ConvertedNote note = convertNote(readFile(corpusFolder() / "trip.html"), "", attachments);
+  const ConvertedNote note = convertNote(testing::fileText(corpusFolder() / "trip.html"), "", attachments);
   const std::vector<std::string> names{"4c4b6a3be1314ab86138bef4314dde02.png",
                                        "45ae705277879f7f01d778f7c95a065b.jpg"};
   EXPECT_EQ(note.names, names);

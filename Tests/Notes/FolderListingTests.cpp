@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "FileText.h"
 #include "NotesError.h"
 #include "NotesErrorOf.h"
 #include "PythonOracle.h"
@@ -204,11 +204,8 @@ TEST(NotesFolder, EqualityAndHashUseAllFourFields) {
 }
 
 std::string sampleLibraryText() {
-  std::ifstream file(std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" /
-                     "SampleLibrary.json");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return testing::fileText(std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" /
+                           "SampleLibrary.json");
 }
 
 // A library's folders as Python walks its file: a parent before its subfolders.
@@ -247,10 +244,7 @@ TEST(FetchFolders, SendsTheListingScriptAsJavaScript) {
 
   EXPECT_EQ(fetchFolders(), std::vector<NotesFolder>{});
 
-  std::ifstream file(record);
-  std::ostringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(), "-l\nJavaScript\n-\n" + std::string(folderListingScript));
+  EXPECT_EQ(testing::fileText(record), "-l\nJavaScript\n-\n" + std::string(folderListingScript));
   unsetenv("OMBEL_OSASCRIPT");
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "NotesError.h"
 #include "NotesErrorOf.h"
 #include "PyText.h"
@@ -23,10 +23,6 @@ std::string record(const std::vector<std::string>& fields) {
   std::string text;
   for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? US : "") + fields[i];
   return text + RS;
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 TEST(NoteListingTest, QuotesBackslashesBeforeDoubleQuotes) {
@@ -146,7 +142,7 @@ TEST(NoteListingTest, ReadsTheDumpFileAsUTF8WithUniversalNewlines) {
       {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
   };
   for (const auto& [bytes, expected] : cases) {
-    writeFile(path, bytes);
+    testing::writeFileText(path, bytes);
     EXPECT_EQ(readDump(path), expected) << bytes;
   }
 }
@@ -161,7 +157,8 @@ TEST(NoteListingTest, ReadsAMissingOrUnreadableDumpAsEmpty) {
 TEST(NoteListingTest, TranslatesLineEndsInsideNamesOfADumpFile) {
   const testing::TemporaryFolder folder;
   const std::filesystem::path path = folder.path() / "dump.notes";
-  writeFile(path, record({"a\r\n", "Two\r\nlines\rthree", "2023,5,17,45296", "2023,5,18,0", "true\r"}));
+  testing::writeFileText(
+      path, record({"a\r\n", "Two\r\nlines\rthree", "2023,5,17,45296", "2023,5,18,0", "true\r"}));
   const std::vector<NoteMeta> notes = readNoteRecords(readDump(path), Stamper("UTC"));
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].id, "a");

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "BodyFetching.h"
+#include "FileText.h"
 #include "FolderListing.h"
 #include "NoteListing.h"
 #include "TemporaryFolder.h"
@@ -57,17 +58,6 @@ std::filesystem::path hostPath() {
 }
 
 std::filesystem::path sourcePath() { return folderFromEnvironment("OMBEL_SOURCE_DIR"); }
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The scripts as the exporter sends them, written out by hand.
 namespace byHand {
@@ -223,10 +213,10 @@ class StandInHostTest : public ::testing::Test {
 
   std::filesystem::path file(const std::string& name) const { return folder.path() / name; }
 
-  void useLibrary(const json& library) { writeFile(libraryFile, library.dump(2)); }
+  void useLibrary(const json& library) { testing::writeFileText(libraryFile, library.dump(2)); }
 
   pid_t spawnHost(const std::vector<std::string>& arguments, const std::string& input) {
-    writeFile(file("stdin"), input);
+    testing::writeFileText(file("stdin"), input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, file("stdin").c_str(), O_RDONLY, 0);
@@ -261,8 +251,8 @@ class StandInHostTest : public ::testing::Test {
     HostRun run;
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.out = readFile(file("stdout"));
-    run.err = readFile(file("stderr"));
+    run.out = testing::fileText(file("stdout"));
+    run.err = testing::fileText(file("stderr"));
     return run;
   }
 
@@ -275,7 +265,7 @@ class StandInHostTest : public ::testing::Test {
 
   std::vector<std::string> callLogLines() const {
     std::vector<std::string> result;
-    std::istringstream in(readFile(callLog));
+    std::istringstream in(testing::fileTextIfReadable(callLog));
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
   }
@@ -308,7 +298,7 @@ TEST_F(StandInHostTest, FolderListingPrintsEveryFolderDepthFirstWithPathsAndCoun
 }
 
 TEST_F(StandInHostTest, NoteListingWritesTheMetadataDumpOverAnOlderOne) {
-  writeFile(dump, std::string(5000, 'x'));
+  testing::writeFileText(dump, std::string(5000, 'x'));
   HostRun run = apple(byHand::noteListingScript(dump.string(), "F1"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3\n");
@@ -316,15 +306,15 @@ TEST_F(StandInHostTest, NoteListingWritesTheMetadataDumpOverAnOlderOne) {
                          RS + noteID(2) + US + "Two" + US + "2023,5,17,45296" + US + "2023,5,18,0" + US +
                          "true" + RS + noteID(3) + US + "  Three 三" + US + "missing value" + US +
                          "2023,5,18,0" + US + "false" + RS;
-  EXPECT_EQ(readFile(dump), expected);
+  EXPECT_EQ(testing::fileText(dump), expected);
   EXPECT_EQ(callLogLines(), std::vector<std::string>{"notes F1"});
 }
 
 TEST_F(StandInHostTest, NoteListingOfAnEmptyFolderWritesAnEmptyDump) {
-  writeFile(dump, "old");
+  testing::writeFileText(dump, "old");
   HostRun run = apple(byHand::noteListingScript(dump.string(), "F3"));
   EXPECT_EQ(run.out, "0\n");
-  EXPECT_EQ(readFile(dump), "");
+  EXPECT_EQ(testing::fileText(dump), "");
 }
 
 TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
@@ -341,12 +331,12 @@ TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
 
     HostRun listing = apple(byHand::noteListingScript(path.string(), value));
     EXPECT_EQ(listing.out, "1\n") << value << ": " << listing.err;
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(testing::fileText(path),
               value + US + "Seven" + US + "2023,5,17,45296" + US + "2023,5,18,0" + US + "false" + RS)
         << value;
     HostRun range = apple(byHand::bodiesRangeScript(path.string(), value, 1, 1));
     EXPECT_EQ(range.out, "1\n") << value << ": " << range.err;
-    EXPECT_EQ(readFile(path), value + US + "<div>7</div>" + RS) << value;
+    EXPECT_EQ(testing::fileText(path), value + US + "<div>7</div>" + RS) << value;
     HostRun body = apple(byHand::bodyByIDScript(value));
     EXPECT_EQ(body.out, "<div>7</div>\n") << value << ": " << body.err;
     if (value.find('\n') == std::string::npos) {
@@ -358,7 +348,7 @@ TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
 }
 
 TEST_F(StandInHostTest, UnknownFolderIsRefusedAsNotesRefusesItAndLeavesTheDump) {
-  writeFile(dump, "old");
+  testing::writeFileText(dump, "old");
   HostRun listing = apple(byHand::noteListingScript(dump.string(), "F\"9"));
   EXPECT_EQ(listing.status, 1);
   EXPECT_THAT(listing.err,
@@ -367,7 +357,7 @@ TEST_F(StandInHostTest, UnknownFolderIsRefusedAsNotesRefusesItAndLeavesTheDump) 
   HostRun range = apple(byHand::bodiesRangeScript(dump.string(), "nope", 1, 1));
   EXPECT_EQ(range.status, 1);
   EXPECT_THAT(range.err, HasSubstr("Can’t get folder id \"nope\". (-1728)"));
-  EXPECT_EQ(readFile(dump), "old");
+  EXPECT_EQ(testing::fileText(dump), "old");
 }
 
 TEST_F(StandInHostTest, BodyRangeWritesTheNotesAtThosePositionsLockedOnesIncluded) {
@@ -386,7 +376,7 @@ TEST_F(StandInHostTest, BodyRangeWritesTheNotesAtThosePositionsLockedOnesInclude
     HostRun run = apple(byHand::bodiesRangeScript(dump.string(), "F1", c.first, c.last));
     EXPECT_EQ(run.status, 0) << c.first << " thru " << c.last << ": " << run.err;
     EXPECT_EQ(run.out, std::to_string(c.last - c.first + 1) + "\n") << c.first << " thru " << c.last;
-    EXPECT_EQ(readFile(dump), c.dump) << c.first << " thru " << c.last;
+    EXPECT_EQ(testing::fileText(dump), c.dump) << c.first << " thru " << c.last;
   }
 }
 
@@ -525,7 +515,7 @@ TEST_F(StandInHostTest, RangeFaultsApplyToEveryRangeHoldingTheNote) {
     std::string records;
     for (int key : c.keys) records += noteID(key) + US;
     std::string written;
-    std::istringstream in(readFile(dump));
+    std::istringstream in(testing::fileText(dump));
     for (std::string record; std::getline(in, record, RS);) written += record.substr(0, record.find(US) + 1);
     EXPECT_EQ(written, records) << tag;
   }
@@ -591,7 +581,7 @@ TEST_F(StandInHostTest, BadLibraryIsAClearErrorNeverACrash) {
       {R"({"store": "S", "faults": [], "accounts": []})", "the library.faults must be an object"},
   };
   for (const auto& [text, message] : cases) {
-    writeFile(libraryFile, text);
+    testing::writeFileText(libraryFile, text);
     HostRun run = javaScript(byHand::folderListingScript());
     EXPECT_EQ(run.status, 1) << text;
     EXPECT_EQ(run.out, "") << text;
@@ -615,7 +605,7 @@ TEST_F(StandInHostTest, LibraryFlagWinsOverTheVariable) {
   json library = testLibrary();
   library["accounts"][0]["folders"][0]["notes"] = json::array();
   std::filesystem::path other = file("other.json");
-  writeFile(other, library.dump());
+  testing::writeFileText(other, library.dump());
   EXPECT_EQ(host({"--library", other.string(), "-"}, byHand::noteListingScript(dump.string(), "F1")).out,
             "0\n");
   EXPECT_EQ(host({"-"}, byHand::noteListingScript(dump.string(), "F1")).out, "3\n");
@@ -667,8 +657,8 @@ TEST_F(StandInHostTest, PinsDatabaseHoldsTheStoreAndEveryNotesPinState) {
   std::filesystem::path home = file("home");
   std::filesystem::path database = home / "Library/Group Containers/group.com.apple.notes/NoteStore.sqlite";
   std::filesystem::create_directories(database.parent_path());
-  writeFile(database, "not a database");
-  writeFile(database.string() + "-wal", "stale");
+  testing::writeFileText(database, "not a database");
+  testing::writeFileText(database.string() + "-wal", "stale");
 
   HostRun run = host({"--write-pins-database", home.string()});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -685,7 +675,7 @@ TEST_F(StandInHostTest, PinsDatabaseTakesTheLibraryFlagAndRefusesSharedKeys) {
   json library = testLibrary();
   library["accounts"][1]["folders"][0]["notes"][0]["id"] = noteID(1);
   std::filesystem::path other = file("other.json");
-  writeFile(other, library.dump());
+  testing::writeFileText(other, library.dump());
   withLibraryVariable = false;
   HostRun run = host({"--write-pins-database", file("home").string(), "--library", other.string()});
   EXPECT_EQ(run.status, 1);
@@ -707,14 +697,14 @@ TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
     HostRun listed = apple(byHand::noteListingScript(dump.string(), id));
     EXPECT_EQ(listed.out, std::to_string(count) + "\n") << id << ": " << listed.err;
     std::vector<std::string> listedIDs;
-    std::istringstream records(readFile(dump));
+    std::istringstream records(testing::fileText(dump));
     for (std::string record; std::getline(records, record, RS);)
       listedIDs.push_back(record.substr(0, record.find(US)));
     if (count == 0) continue;
     HostRun range = apple(byHand::bodiesRangeScript(dump.string(), id, 1, count));
     EXPECT_EQ(range.out, std::to_string(count) + "\n") << id << ": " << range.err;
     std::vector<std::string> bodyIDs;
-    std::istringstream bodies(readFile(dump));
+    std::istringstream bodies(testing::fileText(dump));
     for (std::string record; std::getline(bodies, record, RS);)
       bodyIDs.push_back(record.substr(0, record.find(US)));
     EXPECT_EQ(bodyIDs, listedIDs) << id;
@@ -739,12 +729,12 @@ TEST_F(StandInHostTest, ExportersOwnScriptsAreAnswered) {
     std::filesystem::path path = file("dump \"" + value + "\".notes");
     HostRun notes = apple(ombel::noteListingScript(value, path));
     EXPECT_EQ(notes.out, "3\n") << value << ": " << notes.err;
-    EXPECT_THAT(readFile(path), StartsWith(noteID(1) + US + "One" + US)) << value;
+    EXPECT_THAT(testing::fileText(path), StartsWith(noteID(1) + US + "One" + US)) << value;
     EXPECT_EQ(callLogLines().back(), "notes " + value);
 
     HostRun range = apple(ombel::bodiesRangeScript(value, 2, 3, path));
     EXPECT_EQ(range.out, "2\n") << value << ": " << range.err;
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(testing::fileText(path),
               noteID(2) + US + "<div>secret</div>" + RS + "note " + value + US + "<div>3</div>\n\n" + RS)
         << value;
     EXPECT_EQ(callLogLines().back(), "bodies " + value + " 2 3");

@@ -1,4 +1,5 @@
 #include "Subprocess.h"
+#include "FileText.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -14,13 +14,6 @@ extern char** environ;
 namespace ombel::testing {
 
 namespace {
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& changes) {
   std::vector<std::string> variables;
@@ -37,7 +30,7 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
 
 Subprocess::Subprocess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment, const std::string& input) {
-  std::ofstream(files_.path() / "in", std::ios::binary) << input;
+  writeFileText(files_.path() / "in", input);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -92,8 +85,8 @@ Finished Subprocess::wait() {
   pid_ = -1;
   Finished finished;
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  finished.out = readFile(files_.path() / "out");
-  finished.err = readFile(files_.path() / "err");
+  finished.out = fileText(files_.path() / "out");
+  finished.err = fileText(files_.path() / "err");
   return finished;
 }
 

@@ -1,4 +1,4 @@
-// Whole files read and written by the export tests, byte for byte.
+// Whole files read and written by the tests, byte for byte.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +13,15 @@ namespace ombel::testing {
 inline std::string fileText(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The bytes of the file, or the empty text when it cannot be read: for files that another process
+// may not have made yet, or may take away, such as a call log or a /proc entry.
+inline std::string fileTextIfReadable(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
