@@ -4,6 +4,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "ASCII.h"
+
 namespace ombel {
 
 namespace {
@@ -19,7 +21,7 @@ std::vector<std::string> subtags(std::string_view tag) {
     if (c == '-' || c == '_')
       parts.emplace_back();
     else
-      parts.back() += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      parts.back() += asciiLower(c);
   }
   return parts;
 }

@@ -1,5 +1,6 @@
 #include "ZipBundle.h"
 
+#include "ASCII.h"
 #include "NotesError.h"
 #include "OutputFile.h"
 #include "PyText.h"
@@ -26,9 +27,7 @@ namespace {
 bool isCompressedAlready(const std::filesystem::path& file) {
   static constexpr std::array<std::string_view, 6> extensions = {".png", ".jpg",  ".jpeg",
                                                                  ".gif", ".webp", ".heic"};
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+  const std::string extension = asciiLowered(file.extension().string());
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 

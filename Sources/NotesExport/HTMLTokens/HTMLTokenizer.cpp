@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ASCII.h"
 #include "PyLower.h"
 #include "PyText.h"
 #include "UTF8.h"
@@ -23,8 +24,6 @@ bool isASCIIAlphanumeric(char c) { return isASCIILetter(c) || (c >= '0' && c <= 
 bool isAttributeNameCharacter(char c) {
   return isASCIIAlphanumeric(c) || c == '-' || c == '_' || c == ':' || c == '.';
 }
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // The ASCII letters and digits of a tag name from `from` on, in one pass: the names Notes writes are
 // lower-case already, so they are handed on as views without a second look.
@@ -46,11 +45,6 @@ std::string_view loweredName(std::string_view in, std::size_t from, PlainName na
   if (!name.hasUpperCase) return text;
   scratch = pyLower(text);
   return scratch;
-}
-
-bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
-                                                   [](char a, char b) { return asciiLower(a) == b; });
 }
 
 // The characters that end a tag name in tagfind and locateStartTagEnd.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ASCII.h"
 #include "DumpSeparators.h"
 #include "PyText.h"
 #include "ScriptRunner.h"
@@ -13,15 +14,7 @@ namespace {
 
 // Python's str.lower() maps no non-ASCII scalar to any of the letters of "true", so ASCII
 // lower-casing decides the comparison exactly as the full rule would.
-bool isTrue(std::string_view text) {
-  static constexpr std::string_view word = "true";
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != word[i]) return false;
-  }
-  return true;
-}
+bool isTrue(std::string_view text) { return equalsIgnoringASCIICase(text, "true"); }
 
 }  // namespace
 
