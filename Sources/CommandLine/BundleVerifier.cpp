@@ -27,8 +27,6 @@ const std::vector<std::string> noteKeys = {"source",  "id",     "title", "create
                                            "account", "folder", "text",  "attachments"};
 // The pictures' folder: an entry of its own and the start of each picture's name.
 constexpr std::string_view attachmentsPrefix = "attachments/";
-// The extensions the converter gives pictures, one per media type it keeps.
-const std::set<std::string> pictureExtensions = {"png", "jpg", "gif", "webp", "heic", "tiff", "bmp", "svg"};
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -256,8 +254,7 @@ class Verifier {
     for (const auto& [name, bytes] : attachmentFiles_) {
       const std::size_t dot = name.find('.');
       const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-      const bool namedByDigest =
-          pictureExtensions.contains(extension) && name == attachmentName(bytes, extension);
+      const bool namedByDigest = isPictureExtension(extension) && name == attachmentName(bytes, extension);
       if (!namedByDigest) problem("attachments/" + name + " is not named by its own SHA-256 digest");
       if (notes_ && !referenced_.contains(name))
         problem("attachments/" + name + " is not referred to by any note");

@@ -32,13 +32,18 @@ class RecordingSink : public AttachmentSink {
   std::vector<std::pair<std::string, std::string>> calls;
 };
 
-TEST(MimeExtension, KnowsExactlyTheNineTypes) {
+TEST(MimeExtension, KnowsExactlyTheNineTypesAndTheirExtensions) {
   const std::pair<std::string_view, std::string_view> known[] = {
       {"image/png", "png"},   {"image/jpeg", "jpg"},  {"image/jpg", "jpg"},
       {"image/gif", "gif"},   {"image/webp", "webp"}, {"image/heic", "heic"},
       {"image/tiff", "tiff"}, {"image/bmp", "bmp"},   {"image/svg+xml", "svg"},
   };
-  for (const auto& [type, extension] : known) EXPECT_EQ(mimeExtension(type), extension) << type;
+  for (const auto& [type, extension] : known) {
+    EXPECT_EQ(mimeExtension(type), extension) << type;
+    EXPECT_TRUE(isPictureExtension(extension)) << extension;
+  }
+  for (const std::string_view extension : {"jpeg", "PNG", "svg+xml", "txt", ""})
+    EXPECT_FALSE(isPictureExtension(extension)) << extension;
   for (const std::string_view type :
        {"image/x-icon", "application/pdf", "image/svg", "image/png ", "", "image"})
     EXPECT_EQ(mimeExtension(type), std::nullopt) << type;

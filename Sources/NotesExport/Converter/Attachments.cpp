@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -31,6 +32,11 @@ std::optional<std::string_view> mimeExtension(std::string_view mediaType) {
   for (const auto& [type, extension] : mimeExtensions)
     if (type == mediaType) return extension;
   return std::nullopt;
+}
+
+bool isPictureExtension(std::string_view extension) {
+  return std::any_of(mimeExtensions.begin(), mimeExtensions.end(),
+                     [extension](const auto& entry) { return entry.second == extension; });
 }
 
 std::string attachmentName(std::string_view bytes, std::string_view extension) {

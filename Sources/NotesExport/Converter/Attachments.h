@@ -11,6 +11,9 @@ namespace ombel {
 // the bundle carries; nullopt for any other. `mediaType` must already be lower-cased.
 std::optional<std::string_view> mimeExtension(std::string_view mediaType);
 
+// Whether `extension` is one that mimeExtension gives, so that a picture of the bundle may carry it.
+bool isPictureExtension(std::string_view extension);
+
 // The first 16 bytes of the SHA-256 digest of `bytes` in lower-case hex, ".", and `extension`.
 std::string attachmentName(std::string_view bytes, std::string_view extension);
 
