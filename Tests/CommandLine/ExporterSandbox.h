@@ -2,7 +2,6 @@
 // a temporary directory of its own, so a test sees exactly what a run leaves behind.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,29 +11,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BuildTree.h"
 #include "FileText.h"
 #include "Subprocess.h"
 #include "TemporaryFolder.h"
 
 namespace ombel::testing {
 
-inline std::filesystem::path environmentPath(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
-  return value;
-}
-
-inline std::filesystem::path exporterPath() {
-  return environmentPath("OMBEL_BINARY_DIR") / "bin" / "ombel-export";
-}
-inline std::filesystem::path standInHostPath() {
-  return environmentPath("OMBEL_BINARY_DIR") / "bin" / "ombel-stand-in-host";
-}
+inline std::filesystem::path exporterPath() { return builtProgram("ombel-export"); }
 
 // The sample library of the tree (docs/stand-in-host.md describes its folders and notes).
 inline nlohmann::ordered_json sampleLibrary() {
-  return nlohmann::ordered_json::parse(
-      fileText(environmentPath("OMBEL_SOURCE_DIR") / "Samples" / "SampleLibrary.json"));
+  return nlohmann::ordered_json::parse(fileText(sourceTree() / "Samples" / "SampleLibrary.json"));
 }
 
 class ExporterSandbox {
@@ -54,8 +42,8 @@ class ExporterSandbox {
 
   // Gives the home Notes' database for the library, with its pins.
   void writePinsDatabase() const {
-    const Finished written = run(
-        standInHostPath(), {"--write-pins-database", home().string(), "--library", libraryPath().string()});
+    const Finished written =
+        run(standInHost(), {"--write-pins-database", home().string(), "--library", libraryPath().string()});
     if (written.status != 0)
       throw std::runtime_error("the stand-in host wrote no pins database: " + written.err);
   }
@@ -63,7 +51,7 @@ class ExporterSandbox {
   std::map<std::string, std::string> environment() const {
     return {{"HOME", home().string()},
             {"TMPDIR", temporaryDirectory().string()},
-            {"OMBEL_OSASCRIPT", standInHostPath().string()},
+            {"OMBEL_OSASCRIPT", standInHost().string()},
             {"OMBEL_NOTES_LIBRARY", libraryPath().string()},
             {"OMBEL_STAND_IN_CALL_LOG", callLogPath().string()}};
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "BuildTree.h"
 #include "Hex.h"
 #include "StandInExport.h"
 
@@ -26,13 +27,7 @@ namespace {
 using ::testing::MatchesRegex;
 using namespace ombel::testing;
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("OMBEL_SOURCE_DIR");
-  if (!dir) throw std::runtime_error("OMBEL_SOURCE_DIR is not set; run the tests through ctest");
-  return dir;
-}
-
-std::filesystem::path goldenDir() { return sourceDir() / "Tests/Export/Golden/SampleLibrary"; }
+std::filesystem::path goldenDir() { return sourceTree() / "Tests/Export/Golden/SampleLibrary"; }
 
 std::string sha256Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -64,7 +59,7 @@ std::string maskedManifest(const std::string& manifest) {
 class GoldenBundleTest : public StandInExportTest {};
 
 TEST_F(GoldenBundleTest, ExportsTheSampleLibraryAsTheGoldenBundle) {
-  useLibrary(nlohmann::json::parse(fileText(sourceDir() / "Samples/SampleLibrary.json")));
+  useLibrary(nlohmann::json::parse(fileText(sourceTree() / "Samples/SampleLibrary.json")));
   const ExportSummary summary = run(berlin());
 
   const std::string manifest = fileText(*summary.bundle() / "manifest.json");

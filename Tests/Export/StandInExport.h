@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BuildTree.h"
 #include "ExportRun.h"
 #include "FileText.h"
 #include "TemporaryFolder.h"
@@ -54,12 +55,6 @@ inline nlohmann::json account(const std::string& name, nlohmann::json folders) {
 
 inline nlohmann::json library(nlohmann::json accounts, nlohmann::json faults = nlohmann::json::object()) {
   return {{"store", store}, {"faults", std::move(faults)}, {"accounts", std::move(accounts)}};
-}
-
-inline std::filesystem::path standInHost() {
-  const char* binaryDir = std::getenv("OMBEL_BINARY_DIR");
-  if (!binaryDir) throw std::runtime_error("OMBEL_BINARY_DIR is not set; run the tests through ctest");
-  return std::filesystem::path(binaryDir) / "bin" / "ombel-stand-in-host";
 }
 
 inline std::vector<std::string> textLines(const std::string& text) {

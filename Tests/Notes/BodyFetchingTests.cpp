@@ -43,7 +43,7 @@ nlohmann::json numberedNotes(int count) {
 
 Fetch fetchFromStandIn(const nlohmann::json& notes, std::int64_t chunk,
                        const nlohmann::json& faults = nlohmann::json::object()) {
-  const testing::StandInNotes standIn(testing::standInLibrary(notes, faults), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(testing::standInLibrary(notes, faults), testing::standInHost());
   Fetch fetch;
   fetch.bodies = fetchBodies(
       standInFolderID, standInListing(notes), chunk, standIn.dump(),
@@ -229,7 +229,7 @@ TEST(BodyFetchingTest, LeavesEveryNoteUnreadWhenTheHostCannotStart) {
 TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
   const nlohmann::json notes = numberedNotes(3);
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"notAllowed", true}}),
-                                      testing::standInHostOfTests());
+                                      testing::standInHost());
   EXPECT_EQ(testing::notesErrorOf(
                 [&] { fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {}); }),
             NotesError::notAllowed());
@@ -238,7 +238,7 @@ TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
 
 TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
   const nlohmann::json notes = numberedNotes(4);
-  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   std::stop_source cancelledBefore;
   cancelledBefore.request_stop();
   EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), 2, standIn.dump(), {}, {},
@@ -257,7 +257,7 @@ TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
 TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
   const nlohmann::json notes = numberedNotes(3);
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"delaySeconds", 60}}),
-                                      testing::standInHostOfTests());
+                                      testing::standInHost());
   std::stop_source stop;
   std::jthread canceller([&] {
     while (standIn.calls().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -273,7 +273,7 @@ TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
 
 TEST(BodyFetchingTest, RefusesAChunkBelowOne) {
   const nlohmann::json notes = numberedNotes(2);
-  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   for (const std::int64_t chunk : {0, -1})
     EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), chunk, standIn.dump(), {}, {}),
                  std::invalid_argument)
@@ -321,7 +321,7 @@ TEST(BodyFetchingTest, CutsABodyAtCharacter30AndKeepsCharacter31) {
 TEST(BodyFetchingTest, ReadsRangePairsFromTheDump) {
   nlohmann::json notes = numberedNotes(3);
   notes[1]["body"] = "line\r\nbreak\r";
-  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   const std::vector<std::pair<std::string, std::string>> pairs =
       fetchBodiesRange(standInFolderID, 2, 3, standIn.dump());
   EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{

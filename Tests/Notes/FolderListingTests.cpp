@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BuildTree.h"
 #include "FileText.h"
 #include "NotesError.h"
 #include "NotesErrorOf.h"
@@ -204,8 +205,7 @@ TEST(NotesFolder, EqualityAndHashUseAllFourFields) {
 }
 
 std::string sampleLibraryText() {
-  return testing::fileText(std::filesystem::path(std::getenv("OMBEL_SOURCE_DIR")) / "Samples" /
-                           "SampleLibrary.json");
+  return testing::fileText(testing::sourceTree() / "Samples" / "SampleLibrary.json");
 }
 
 // A library's folders as Python walks its file: a parent before its subfolders.
@@ -227,7 +227,7 @@ for account in library['accounts']:
 TEST(FetchFolders, ListsTheSampleLibrarysFoldersThroughTheHost) {
   OMBEL_SKIP_WITHOUT_PYTHON();
   const std::string sample = sampleLibraryText();
-  const testing::StandInNotes standIn(nlohmann::json::parse(sample), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(nlohmann::json::parse(sample), testing::standInHost());
   std::ostringstream listed;
   for (const NotesFolder& folder : fetchFolders())
     listed << folder.account << '\t' << folder.folder << '\t' << folder.id << '\t' << folder.count << '\n';
@@ -260,7 +260,7 @@ TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
   for (const auto& each : cases) {
     const testing::StandInNotes standIn(
         {{"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}},
-        testing::standInHostOfTests());
+        testing::standInHost());
     EXPECT_EQ(testing::notesErrorOf([] { fetchFolders(); }), each.expected) << each.faults;
   }
 }

@@ -199,7 +199,7 @@ TEST(NoteListingTest, FetchesAFoldersNotesThroughTheScriptingHost) {
   notes.push_back(testing::standInNote(3, ""));
   notes[2]["createdRaw"] = "missing value";
   notes[2].erase("created");
-  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
+  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
 
   const std::vector<NoteMeta> listed =
       fetchFolderNotes(testing::standInFolderID, standIn.dump(), Stamper("Europe/Berlin"));
@@ -219,7 +219,7 @@ TEST(NoteListingTest, ReachesTheHostWithAFolderIDHoldingQuotesAndBackslashes) {
   nlohmann::json library = testing::standInLibrary({testing::standInNote(1, "")});
   const std::string oddID = "x-coredata://S/ICFolder/p\"9\\";
   library["accounts"][0]["folders"][0]["id"] = oddID;
-  const testing::StandInNotes standIn(library, testing::standInHostOfTests());
+  const testing::StandInNotes standIn(library, testing::standInHost());
   EXPECT_EQ(fetchFolderNotes(oddID, standIn.dump(), Stamper("UTC")).size(), 1u);
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{"notes " + oddID});
 }
@@ -227,7 +227,7 @@ TEST(NoteListingTest, ReachesTheHostWithAFolderIDHoldingQuotesAndBackslashes) {
 TEST(NoteListingTest, PassesTheRunnersFailuresThrough) {
   const nlohmann::json notes = {testing::standInNote(1, "")};
   {
-    const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHostOfTests());
+    const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
     const std::optional<NotesError> error = testing::notesErrorOf(
         [&] { fetchFolderNotes("x-coredata://S/ICFolder/p99", standIn.dump(), Stamper("UTC")); });
     ASSERT_TRUE(error) << "an unknown folder should be refused";
@@ -235,7 +235,7 @@ TEST(NoteListingTest, PassesTheRunnersFailuresThrough) {
     EXPECT_NE(error->message().find("Can\u2019t get folder id"), std::string::npos) << error->message();
   }
   const testing::StandInNotes denied(testing::standInLibrary(notes, {{"notAllowed", true}}),
-                                     testing::standInHostOfTests());
+                                     testing::standInHost());
   EXPECT_EQ(testing::notesErrorOf(
                 [&] { fetchFolderNotes(testing::standInFolderID, denied.dump(), Stamper("UTC")); }),
             NotesError::notAllowed());

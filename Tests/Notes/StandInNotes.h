@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "BuildTree.h"
 #include "NoteMeta.h"
 #include "PrivateFolder.h"
 
@@ -53,13 +53,6 @@ inline nlohmann::json standInLibrary(nlohmann::json notes, nlohmann::json faults
           {"accounts",
            {{{"name", "iCloud"},
              {"folders", {{{"name", "Notes"}, {"id", standInFolderID}, {"notes", std::move(notes)}}}}}}}};
-}
-
-// The host built beside the tests: $OMBEL_BINARY_DIR/bin/ombel-stand-in-host.
-inline std::filesystem::path standInHostOfTests() {
-  const char* binaryDir = std::getenv("OMBEL_BINARY_DIR");
-  if (!binaryDir) throw std::runtime_error("OMBEL_BINARY_DIR is not set; run the tests through ctest");
-  return std::filesystem::path(binaryDir) / "bin" / "ombel-stand-in-host";
 }
 
 class StandInNotes {

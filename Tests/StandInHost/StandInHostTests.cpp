@@ -9,12 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "BodyFetching.h"
+#include "BuildTree.h"
 #include "FileText.h"
 #include "FolderListing.h"
 #include "NoteListing.h"
@@ -45,19 +44,6 @@ constexpr char RS = '\x1e';
 const std::string store = "ABCDEF01-2345-6789-ABCD-EF0123456789";
 
 std::string noteID(int key) { return "x-coredata://" + store + "/ICNote/p" + std::to_string(key); }
-
-// A folder that ctest names in the environment.
-std::filesystem::path folderFromEnvironment(const char* variable) {
-  const char* folder = std::getenv(variable);
-  if (!folder) throw std::runtime_error(std::string(variable) + " is not set; run the tests through ctest");
-  return folder;
-}
-
-std::filesystem::path hostPath() {
-  return folderFromEnvironment("OMBEL_BINARY_DIR") / "bin" / "ombel-stand-in-host";
-}
-
-std::filesystem::path sourcePath() { return folderFromEnvironment("OMBEL_SOURCE_DIR"); }
 
 // The scripts as the exporter sends them, written out by hand.
 namespace byHand {
@@ -222,7 +208,7 @@ class StandInHostTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, file("stdin").c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = hostPath().string();
+    std::string program = testing::standInHost().string();
     std::vector<char*> argv{program.data()};
     std::vector<std::string> args = arguments;
     for (std::string& argument : args) argv.push_back(argument.data());
@@ -683,7 +669,7 @@ TEST_F(StandInHostTest, PinsDatabaseTakesTheLibraryFlagAndRefusesSharedKeys) {
 }
 
 TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
-  libraryFile = sourcePath() / "Samples" / "SampleLibrary.json";
+  libraryFile = testing::sourceTree() / "Samples" / "SampleLibrary.json";
   HostRun listing = javaScript(byHand::folderListingScript());
   ASSERT_EQ(listing.status, 0) << listing.err;
   json folders = json::parse(listing.out);
