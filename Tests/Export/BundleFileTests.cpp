@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "EnvironmentChange.h"
+
 namespace ombel {
 namespace {
 
@@ -20,15 +22,10 @@ TEST(BundleFileName, IsTheUTCDate) {
 }
 
 TEST(WorkRoot, FollowsTMPDIRAndFallsBackToTmp) {
-  const char* before = std::getenv("TMPDIR");
-  setenv("TMPDIR", "/somewhere/else", 1);
+  testing::EnvironmentChange environment("TMPDIR", "/somewhere/else");
   EXPECT_EQ(workRoot(), "/somewhere/else/OmbelNotesExporter");
-  setenv("TMPDIR", "", 1);
+  environment.set("TMPDIR", "");
   EXPECT_EQ(workRoot(), "/tmp/OmbelNotesExporter");
-  if (before)
-    setenv("TMPDIR", before, 1);
-  else
-    unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "EnvironmentChange.h"
+
 namespace ombel {
 namespace {
 
@@ -28,18 +30,15 @@ TEST(ExportOptionsTest, DefaultsToAFullRunOfEveryFolderWithoutANoteLimit) {
 // The zone is taken once, when the options are made, so a later change of the system's zone (here
 // through TZ) leaves existing options as they were.
 TEST(ExportOptionsTest, KeepsTheZoneThatWasCurrentWhenTheyWereMade) {
-  const char* before = std::getenv("TZ");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-  setenv("TZ", "Asia/Tokyo", 1);
-  const ExportOptions tokyo;
-  setenv("TZ", "America/New_York", 1);
-  const ExportOptions newYork;
-  if (saved)
-    setenv("TZ", saved->c_str(), 1);
-  else
-    unsetenv("TZ");
-  EXPECT_EQ(tokyo.zone, "Asia/Tokyo");
-  EXPECT_EQ(newYork.zone, "America/New_York");
+  std::optional<ExportOptions> tokyo, newYork;
+  {
+    testing::EnvironmentChange environment("TZ", "Asia/Tokyo");
+    tokyo.emplace();
+    environment.set("TZ", "America/New_York");
+    newYork.emplace();
+  }
+  EXPECT_EQ(tokyo->zone, "Asia/Tokyo");
+  EXPECT_EQ(newYork->zone, "America/New_York");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildTree.h"
+#include "EnvironmentChange.h"
 #include "ExportRun.h"
 #include "FileText.h"
 #include "TemporaryFolder.h"
@@ -93,10 +92,10 @@ class StandInExportTest : public ::testing::Test {
     sharedHome();  // made before TMPDIR points into this test's folder
     std::filesystem::create_directories(temporary());
     std::filesystem::create_directories(work());
-    saveAndSet("TMPDIR", temporary().string());
-    saveAndSet("OMBEL_OSASCRIPT", standInHost().string());
-    saveAndSet("OMBEL_NOTES_LIBRARY", (root_.path() / "library.json").string());
-    saveAndSet("OMBEL_STAND_IN_CALL_LOG", callLogPath().string());
+    environment_.set("TMPDIR", temporary().string());
+    environment_.set("OMBEL_OSASCRIPT", standInHost().string());
+    environment_.set("OMBEL_NOTES_LIBRARY", (root_.path() / "library.json").string());
+    environment_.set("OMBEL_STAND_IN_CALL_LOG", callLogPath().string());
   }
 
   void TearDown() override {
@@ -105,12 +104,6 @@ class StandInExportTest : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(work()))
       if (entry.path().filename().string().starts_with("dump-"))
         ADD_FAILURE() << "dump file left: " << entry.path();
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
   }
 
   // Writes the library file and Notes' database with the library's pins.
@@ -153,14 +146,8 @@ class StandInExportTest : public ::testing::Test {
  private:
   std::filesystem::path callLogPath() const { return root_.path() / "calls.log"; }
 
-  void saveAndSet(const std::string& name, const std::string& value) {
-    const char* previous = std::getenv(name.c_str());
-    saved_.emplace(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-
   TemporaryFolder root_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  EnvironmentChange environment_;
   RunRecord record_;
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "EnvironmentChange.h"
 #include "FileDescriptor.h"
 #include "NotesError.h"
 #include "TemporaryFolder.h"
@@ -36,18 +37,11 @@ const std::optional<std::string> javaScript = "JavaScript";
 // Every test runs with its own TMPDIR and ends by checking that the runner left no folder there.
 class ScriptRunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* previous = std::getenv("TMPDIR")) previousTemporary_ = previous;
-    setenv("TMPDIR", temporary_.path().c_str(), 1);
-  }
+  void SetUp() override { environment_.set("TMPDIR", temporary_.path().string()); }
 
   void TearDown() override {
     for (const auto& entry : std::filesystem::directory_iterator(temporary_.path()))
       ADD_FAILURE() << "left behind: " << entry.path();
-    if (previousTemporary_)
-      setenv("TMPDIR", previousTemporary_->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
     unsetenv("OMBEL_OSASCRIPT");
   }
 
@@ -55,7 +49,7 @@ class ScriptRunnerTest : public ::testing::Test {
 
  private:
   ombel::testing::TemporaryFolder temporary_;
-  std::optional<std::string> previousTemporary_;
+  ombel::testing::EnvironmentChange environment_;
 };
 
 // Runs the script and returns the error it failed with; fails the test when it succeeds.

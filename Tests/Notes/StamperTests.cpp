@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommaLocale.h"
+#include "EnvironmentChange.h"
 #include "PythonOracle.h"
 
 namespace ombel {
@@ -257,17 +258,12 @@ TEST(StamperTest, RefusesAnUnknownZone) {
 }
 
 TEST(StamperTest, TakesTheCurrentZoneFromTZEachTime) {
-  const char* before = std::getenv("TZ");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  testing::EnvironmentChange environment;
   for (const std::string zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin"}) {
-    setenv("TZ", zone.c_str(), 1);
+    environment.set("TZ", zone);
     EXPECT_EQ(currentTimeZoneID(), zone);
     EXPECT_TRUE(isKnownTimeZone(currentTimeZoneID())) << zone;
   }
-  if (saved)
-    setenv("TZ", saved->c_str(), 1);
-  else
-    unsetenv("TZ");
 }
 
 TEST(StamperTest, KnowsTheLengthOfEveryMonth) {

@@ -3,16 +3,15 @@
 // Header only, so the benchmarks can use it without the test support library.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "BuildTree.h"
+#include "EnvironmentChange.h"
 #include "NoteMeta.h"
 #include "PrivateFolder.h"
 
@@ -61,19 +60,11 @@ class StandInNotes {
   StandInNotes(const nlohmann::json& library, const std::filesystem::path& host)
       : folder_(createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-stand-in-")) {
     std::ofstream(folder_ / "library.json") << library.dump();
-    setVariable("OMBEL_NOTES_LIBRARY", (folder_ / "library.json").string());
-    setVariable("OMBEL_OSASCRIPT", host.string());
-    setVariable("OMBEL_STAND_IN_CALL_LOG", callLog().string());
+    environment_.set("OMBEL_NOTES_LIBRARY", (folder_ / "library.json").string());
+    environment_.set("OMBEL_OSASCRIPT", host.string());
+    environment_.set("OMBEL_STAND_IN_CALL_LOG", callLog().string());
   }
-  ~StandInNotes() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    removeQuietly(folder_);
-  }
+  ~StandInNotes() { removeQuietly(folder_); }
   StandInNotes(const StandInNotes&) = delete;
   StandInNotes& operator=(const StandInNotes&) = delete;
 
@@ -91,14 +82,8 @@ class StandInNotes {
  private:
   std::filesystem::path callLog() const { return folder_ / "calls.log"; }
 
-  void setVariable(const std::string& name, const std::string& value) {
-    const char* before = std::getenv(name.c_str());
-    saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-
   std::filesystem::path folder_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  EnvironmentChange environment_;
 };
 
 }  // namespace ombel::testing
