@@ -145,8 +145,9 @@ HostReply answer(const NotesLibrary& library, const BodyByIDScript& script, std:
 
 // The host's error for a script it cannot compile, placed where it stopped agreeing with the scripts
 // it knows.
-HostReply answer(const NotesLibrary&, const UnknownScript& script, std::string_view) {
-  std::string at = "-:" + std::to_string(script.reached) + ":" + std::to_string(script.reached + 1) + ": ";
+HostReply answer(const NotesLibrary&, const UnknownScript& script, std::string_view text) {
+  const std::size_t reached = characterCount(text.substr(0, script.reached));
+  std::string at = "-:" + std::to_string(reached) + ":" + std::to_string(reached + 1) + ": ";
   if (script.language == ScriptLanguage::javaScript)
     return failure(at + "execution error: Error: SyntaxError: Unexpected token (-2700)");
   return failure(at + "syntax error: Expected end of line but found unknown token. (-2741)");

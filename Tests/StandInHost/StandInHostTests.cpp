@@ -421,6 +421,15 @@ TEST_F(StandInHostTest, UnknownScriptsGetASyntaxErrorAndAreLoggedAsUnknown) {
   }
 }
 
+// Like the real host, the error places itself in characters, not bytes: the listing's "«class utf8»"
+// holds two characters of two bytes each before the point where the text stops agreeing.
+TEST_F(StandInHostTest, UnknownScriptErrorsCountCharacters) {
+  const std::string listing = byHand::noteListingScript(dump.string(), "F1");
+  ASSERT_NE(listing.find("\u00ABclass utf8\u00BB"), std::string::npos);
+  const std::string agreed = std::to_string(listing.size() - 2);
+  EXPECT_THAT(apple(listing + "x").err, StartsWith("-:" + agreed + ":"));
+}
+
 TEST_F(StandInHostTest, CallLogGetsOneLinePerInvocationInOrder) {
   javaScript(byHand::folderListingScript());
   apple(byHand::noteListingScript(dump.string(), "F1"));
