@@ -68,7 +68,7 @@ class HTMLTokenizer {
   // matches at or after its noMatchFrom_, and no character that ends a tag name stands at or after
   // tagNameRunsToEndFrom_.
   std::size_t noGreaterThanFrom_ = 0;
-  std::array<std::size_t, 5> noMatchFrom_{};
+  std::array<std::size_t, searchedPatternCount> noMatchFrom_{};
   std::size_t tagNameRunsToEndFrom_ = 0;
   // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
   // serves the next one.

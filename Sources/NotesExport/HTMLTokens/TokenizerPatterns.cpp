@@ -40,8 +40,6 @@ std::string patternSource(TokenizerPattern pattern) {
   throw std::logic_error("unknown tokenizer pattern");
 }
 
-constexpr std::size_t patternCount = 10;
-
 std::uint32_t compileOptions(TokenizerPattern pattern) {
   switch (pattern) {
     case TokenizerPattern::tagfind:
@@ -70,10 +68,10 @@ CompiledPattern compile(TokenizerPattern pattern) {
   return {code, pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0};
 }
 
-const std::array<CompiledPattern, patternCount>& patterns() {
+const std::array<CompiledPattern, tokenizerPatternCount>& patterns() {
   static const auto compiled = [] {
-    std::array<CompiledPattern, patternCount> codes;
-    for (std::size_t index = 0; index < patternCount; ++index)
+    std::array<CompiledPattern, tokenizerPatternCount> codes;
+    for (std::size_t index = 0; index < tokenizerPatternCount; ++index)
       codes[index] = compile(static_cast<TokenizerPattern>(index));
     return codes;
   }();

@@ -25,6 +25,11 @@ enum class TokenizerPattern {
   styleEnd,   // case-insensitive
 };
 
+inline constexpr std::size_t tokenizerPatternCount = static_cast<std::size_t>(TokenizerPattern::styleEnd) + 1;
+// The searched ones, from commentClose to the last.
+inline constexpr std::size_t searchedPatternCount =
+    tokenizerPatternCount - static_cast<std::size_t>(TokenizerPattern::commentClose);
+
 // Runs the patterns over valid UTF-8 (positions are byte offsets). The patterns are compiled once
 // per process, on first use, and shared; the match data belongs to one matcher and is reused.
 class PatternMatcher {
