@@ -7,13 +7,13 @@
 #include "Export/DeletedFolderNames.h"
 #include "Export/ExportRun.h"
 #include "Export/Manifest.h"
-#include "Export/MoveFile.h"
 #include "Export/ZipBundle.h"
 #include "FolderChoice.h"
-#include "Notes/Cancellation.h"
-#include "Notes/PrivateFolder.h"
 #include "ProgressDisplay.h"
 #include "PyJSON/PyJSON.h"
+#include "System/Cancellation.h"
+#include "System/MoveFile.h"
+#include "System/PrivateFolder.h"
 #include "UsageError.h"
 
 namespace ombel {
@@ -39,7 +39,7 @@ class WorkFolder {
   std::filesystem::path path_;
 };
 
-ExportOptions optionsFor(const ExportArguments& arguments, std::stop_token stop) {
+ExportOptions optionsFor(const ExportArguments& arguments, CancellationToken stop) {
   if (arguments.chunk < 1) throw UsageError("--chunk must be at least 1");
   if (arguments.maxNotes && *arguments.maxNotes < 1) throw UsageError("--max-notes must be at least 1");
 
@@ -103,7 +103,7 @@ void printJSON(const ExportSummary& summary, const std::optional<std::filesystem
 
 }  // namespace
 
-int runExport(const ExportArguments& arguments, std::stop_token stop) {
+int runExport(const ExportArguments& arguments, CancellationToken stop) {
   const ExportOptions options = optionsFor(arguments, stop);
   const WorkFolder work;
   ProgressDisplay progress(stderr);

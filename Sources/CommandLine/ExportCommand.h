@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "System/Cancellation.h"
 namespace ombel {
 
 struct ExportArguments {
@@ -20,6 +20,6 @@ struct ExportArguments {
 };
 
 // Exports the chosen folders to a bundle and prints a summary. Returns the exit status.
-int runExport(const ExportArguments& arguments, std::stop_token stop);
+int runExport(const ExportArguments& arguments, CancellationToken stop);
 
 }  // namespace ombel

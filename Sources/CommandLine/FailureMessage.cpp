@@ -1,15 +1,8 @@
 #include "FailureMessage.h"
 
-#include "Notes/Cancellation.h"
 #include "Notes/NotesError.h"
 
 namespace ombel {
-
-bool isCancellation(const std::exception& error) {
-  if (dynamic_cast<const CancellationError*>(&error)) return true;
-  const auto* notes = dynamic_cast<const NotesError*>(&error);
-  return notes && notes->kind() == NotesError::Kind::cancelled;
-}
 
 std::string failureMessage(const std::exception& error) {
   const auto* notes = dynamic_cast<const NotesError*>(&error);

@@ -5,9 +5,6 @@
 
 namespace ombel {
 
-// Whether the error says the work was cancelled (NotesError::cancelled or CancellationError).
-bool isCancellation(const std::exception& error);
-
 // What to tell the user about a failure: Notes' own message for a refusal, how to allow Automation
 // when Notes may not be controlled, the error's own description otherwise.
 std::string failureMessage(const std::exception& error);

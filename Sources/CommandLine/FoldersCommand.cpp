@@ -10,7 +10,7 @@
 
 namespace ombel {
 
-int runFolders(bool json, std::stop_token stop) {
+int runFolders(bool json, CancellationToken stop) {
   const std::vector<NotesFolder> folders = listFolders(stop);
   const CanonicalNameSet deleted(deletedFolderNames());
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <stop_token>
+#include "System/Cancellation.h"
 
 namespace ombel {
 
 // Lists Notes' accounts and folders with their note counts, marking Recently Deleted folders.
-int runFolders(bool json, std::stop_token stop);
+int runFolders(bool json, CancellationToken stop);
 
 }  // namespace ombel

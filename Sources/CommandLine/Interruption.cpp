@@ -24,7 +24,7 @@ Interruption::Interruption() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   watcher_ = std::thread([this, set] {
     int signal = 0;
-    while (sigwait(&set, &signal) == 0 && signal != SIGUSR2) source_.request_stop();
+    while (sigwait(&set, &signal) == 0 && signal != SIGUSR2) source_.cancel();
   });
 }
 

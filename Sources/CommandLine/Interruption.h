@@ -3,9 +3,9 @@
 // (the running script host terminated, every temporary folder removed) instead of dying mid-way.
 #pragma once
 
-#include <stop_token>
 #include <thread>
 
+#include "System/Cancellation.h"
 namespace ombel {
 
 class Interruption {
@@ -16,11 +16,11 @@ class Interruption {
   Interruption(const Interruption&) = delete;
   Interruption& operator=(const Interruption&) = delete;
 
-  std::stop_token token() const { return source_.get_token(); }
-  bool interrupted() const { return source_.stop_requested(); }
+  CancellationToken token() const { return source_.token(); }
+  bool interrupted() const { return source_.cancelled(); }
 
  private:
-  std::stop_source source_;
+  CancellationSource source_;
   std::thread watcher_;
 };
 

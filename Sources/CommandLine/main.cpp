@@ -10,6 +10,7 @@
 #include "FailureMessage.h"
 #include "FoldersCommand.h"
 #include "Interruption.h"
+#include "Notes/NotesError.h"
 #include "UsageError.h"
 #include "VerifyCommand.h"
 

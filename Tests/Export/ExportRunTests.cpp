@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -305,11 +304,11 @@ TEST_F(ExportRunTest, PassesABodyFetchFailureUpUnchangedAndRemovesTheDump) {
 
 TEST_F(ExportRunTest, NoticesCancellationBeforeTheNextFolderIsListed) {
   useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1)), folder(2, "B", twoNotes(3))})}));
-  std::stop_source source;
+  CancellationSource source;
   const auto cancelAfterA = [&](const ExportStep& step) {
-    if (step == ExportStep(Reading{"A", 2, 2})) source.request_stop();
+    if (step == ExportStep(Reading{"A", 2, 2})) source.cancel();
   };
-  EXPECT_THROW(exportNotes(berlin(), work(), {}, cancelAfterA, source.get_token()), CancellationError);
+  EXPECT_THROW(exportNotes(berlin(), work(), {}, cancelAfterA, source.token()), CancellationError);
   EXPECT_THAT(calls(), ElementsAre("folders", "notes " + folderID(1), "bodies " + folderID(1) + " 1 2"));
 }
 
@@ -326,13 +325,13 @@ TEST_F(ExportRunTest, NoticesCancellationInsideTheBodyFetchBetweenRanges) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(std::getenv("OMBEL_STAND_IN_CALL_LOG"));
-    std::stop_source source;
+    CancellationSource source;
     const auto cancel = [&](const ExportStep& step) {
-      if (step == c.cancelAt) source.request_stop();
+      if (step == c.cancelAt) source.cancel();
     };
     ExportOptions options = berlin();
     options.chunk = 1;
-    EXPECT_THROW(exportNotes(options, work(), {}, cancel, source.get_token()), CancellationError);
+    EXPECT_THROW(exportNotes(options, work(), {}, cancel, source.token()), CancellationError);
     std::vector<std::string> bodyCalls;
     for (const std::string& call : calls())
       if (call.starts_with("bodies")) bodyCalls.push_back(call);

@@ -118,7 +118,7 @@ class StandInExportTest : public ::testing::Test {
   // Removes Notes' database, so the pins cannot be read.
   void removePinsDatabase() { std::filesystem::remove_all(sharedHome() / "Library"); }
 
-  ExportSummary run(const ExportOptions& options, std::stop_token stop = {}) {
+  ExportSummary run(const ExportOptions& options, CancellationToken stop = {}) {
     record_ = {};
     return exportNotes(
         options, work(), [this](const std::string& line) { record_.log.push_back(line); },

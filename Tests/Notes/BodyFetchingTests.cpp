@@ -239,17 +239,17 @@ TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
 TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
   const nlohmann::json notes = numberedNotes(4);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
-  std::stop_source cancelledBefore;
-  cancelledBefore.request_stop();
-  EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), 2, standIn.dump(), {}, {},
-                           cancelledBefore.get_token()),
-               CancellationError);
+  CancellationSource cancelledBefore;
+  cancelledBefore.cancel();
+  EXPECT_THROW(
+      fetchBodies(standInFolderID, standInListing(notes), 2, standIn.dump(), {}, {}, cancelledBefore.token()),
+      CancellationError);
   EXPECT_TRUE(standIn.calls().empty());
 
-  std::stop_source cancelledAfterOne;
+  CancellationSource cancelledAfterOne;
   EXPECT_THROW(fetchBodies(
                    standInFolderID, standInListing(notes), 2, standIn.dump(), {},
-                   [&](std::int64_t) { cancelledAfterOne.request_stop(); }, cancelledAfterOne.get_token()),
+                   [&](std::int64_t) { cancelledAfterOne.cancel(); }, cancelledAfterOne.token()),
                CancellationError);
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 2)});
 }
@@ -258,16 +258,16 @@ TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
   const nlohmann::json notes = numberedNotes(3);
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"delaySeconds", 60}}),
                                       testing::standInHost());
-  std::stop_source stop;
-  std::jthread canceller([&] {
+  CancellationSource stop;
+  std::thread canceller([&] {
     while (standIn.calls().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    stop.request_stop();
+    stop.cancel();
   });
   EXPECT_EQ(testing::notesErrorOf([&] {
-              fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {},
-                          stop.get_token());
+              fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {}, stop.token());
             }),
             NotesError::cancelled());
+  canceller.join();
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 3)});
 }
 

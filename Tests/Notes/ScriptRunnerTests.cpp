@@ -53,7 +53,7 @@ class ScriptRunnerTest : public ::testing::Test {
 };
 
 // Runs the script and returns the error it failed with; fails the test when it succeeds.
-NotesError failureOf(std::string_view script, std::stop_token stop = {}, int timeout = scriptTimeout,
+NotesError failureOf(std::string_view script, CancellationToken stop = {}, int timeout = scriptTimeout,
                      std::chrono::seconds margin = std::chrono::seconds(60)) {
   try {
     const std::string output = osascript(script, appleScript, timeout, std::move(stop), margin);
@@ -248,10 +248,10 @@ TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
   std::ofstream(startRecorder) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
   std::filesystem::permissions(startRecorder, std::filesystem::perms::owner_all);
   useHost(startRecorder);
-  std::stop_source source;
-  source.request_stop();
+  CancellationSource source;
+  source.cancel();
 
-  EXPECT_EQ(failureOf("", source.get_token()), NotesError::cancelled());
+  EXPECT_EQ(failureOf("", source.token()), NotesError::cancelled());
 
   EXPECT_FALSE(std::filesystem::exists(marker));
   std::filesystem::remove(startRecorder);
@@ -264,10 +264,9 @@ TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStillMakesTheFolderFirst) {
   std::ofstream(file) << "";
   setenv("TMPDIR", (file / "below").c_str(), 1);
   useHost(testHost("echo.sh"));
-  std::stop_source source;
-  source.request_stop();
-  EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.get_token()),
-               std::filesystem::filesystem_error);
+  CancellationSource source;
+  source.cancel();
+  EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.token()), std::filesystem::filesystem_error);
   std::filesystem::remove(file);
 }
 
@@ -311,12 +310,12 @@ class Witness {
 TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
   useHost(testHost("sleeper.sh"));
   Witness witness;
-  std::stop_source source;
-  auto call = std::async(std::launch::async, [&] { return failureOf("delay 30", source.get_token()); });
+  CancellationSource source;
+  auto call = std::async(std::launch::async, [&] { return failureOf("delay 30", source.token()); });
   ASSERT_EQ(witness.readUntil("started\n"), "started\n");
   witness.closeWriteEnd();
 
-  source.request_stop();
+  source.cancel();
 
   EXPECT_EQ(call.get(), NotesError::cancelled());
   EXPECT_EQ(witness.readUntil("<end>"), "<end>");

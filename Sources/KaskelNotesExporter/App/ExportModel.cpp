@@ -26,18 +26,6 @@ constexpr const char* settingsLink = "x-apple.systempreferences:com.apple.prefer
 
 Platform* installedPlatform = nullptr;
 
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const NotesError& notesError) {
-    return notesError.kind() == NotesError::Kind::cancelled;
-  } catch (const CancellationError&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 ExportModel::Failure failureFor(const std::exception_ptr& error) {
   using Failure = ExportModel::Failure;
   try {
@@ -135,7 +123,7 @@ void ExportModel::refreshPinsReadable() { assign(pinsReadable_, canReadNotesData
 void ExportModel::find() {
   assign(stage_, Stage::finding);
   assign(failure_, std::nullopt);
-  findTask_ = std::jthread([this](std::stop_token stop) {
+  findTask_ = CancellableThread([this](CancellationToken stop) {
     try {
       std::vector<NotesFolder> folders = listFolders(stop);
       QMetaObject::invokeMethod(
@@ -175,27 +163,28 @@ void ExportModel::startExport() {
   platform_.keepAwake.begin("Exporting notes from Notes");
   // Events are posted to the main thread in the order sent and never wait there; the result is
   // posted last, so every event is applied before it.
-  exportTask_ = std::jthread([this, options = std::move(options), root = workRoot_](std::stop_token stop) {
-    const auto post = [this](const ExportStep& step) {
-      QMetaObject::invokeMethod(
-          this, [this, step] { apply(step); }, Qt::QueuedConnection);
-    };
-    std::optional<Packed> packed;
-    std::exception_ptr error;
-    try {
-      packed = runExport(options, root, post, stop);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    QMetaObject::invokeMethod(
-        this, [this, packed, error] { finishExport(packed, error); }, Qt::QueuedConnection);
-  });
-  stop_ = exportTask_.get_stop_source();
+  exportTask_ =
+      CancellableThread([this, options = std::move(options), root = workRoot_](CancellationToken stop) {
+        const auto post = [this](const ExportStep& step) {
+          QMetaObject::invokeMethod(
+              this, [this, step] { apply(step); }, Qt::QueuedConnection);
+        };
+        std::optional<Packed> packed;
+        std::exception_ptr error;
+        try {
+          packed = runExport(options, root, post, stop);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, packed, error] { finishExport(packed, error); }, Qt::QueuedConnection);
+      });
+  stop_ = exportTask_.source();
 }
 
 ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const std::filesystem::path& root,
                                            const std::function<void(const ExportStep&)>& step,
-                                           std::stop_token stop) {
+                                           CancellationToken stop) {
   const std::filesystem::path work = createPrivateFolder(root, "");
   ExportSummary summary = exportNotes(options, work, {}, step, stop);
   if (!summary.bundle()) throw NotesError::cancelled();
@@ -231,7 +220,7 @@ void ExportModel::fail(std::exception_ptr error) {
 }
 
 void ExportModel::cancel() {
-  if (stop_) stop_->request_stop();
+  if (stop_) stop_->cancel();
 }
 
 void ExportModel::save() {

@@ -16,12 +16,13 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "CancellableThread.h"
+#include "Cancellation.h"
 #include "CanonicalNameSet.h"
 #include "ExportModelProgress.h"
 #include "ExportRecords.h"
@@ -164,7 +165,7 @@ class ExportModel : public QObject {
 
   // The export task, off the main thread: makes the work folder, runs the export and packs it.
   static Packed runExport(const ExportOptions& options, const std::filesystem::path& root,
-                          const std::function<void(const ExportStep&)>& step, std::stop_token stop);
+                          const std::function<void(const ExportStep&)>& step, CancellationToken stop);
   // Whether the folder's leaf name is a Recently Deleted name.
   bool isDeleted(const NotesFolder& folder) const;
   void listed(std::vector<NotesFolder> folders);
@@ -200,13 +201,13 @@ class ExportModel : public QObject {
   // The packed bundle waiting to be saved.
   std::optional<std::filesystem::path> zip_;
   // Cancels the running export; present only while one runs.
-  std::optional<std::stop_source> stop_;
+  std::optional<CancellationSource> stop_;
   // Where done() and line() come from during an export.
   ExportModelProgress progress_;
 
   // Last, so that they are joined before anything they post to is destroyed.
-  std::jthread findTask_;
-  std::jthread exportTask_;
+  CancellableThread findTask_;
+  CancellableThread exportTask_;
 };
 
 }  // namespace ombel

@@ -41,7 +41,7 @@ void sortLines(std::vector<NoteLine>& lines) {
 
 BundleWriter::BundleWriter(const ExportOptions& options, const std::filesystem::path& workFolder,
                            const LogFunction& log, const std::function<void(const ExportStep&)>& step,
-                           std::stop_token stop)
+                           CancellationToken stop)
     : maxNotes_(options.maxNotes),
       chunk_(options.chunk),
       log_(log),

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AttachmentFolder.h"
+#include "Cancellation.h"
 #include "ExportRecords.h"
 #include "Log.h"
 #include "NoteMeta.h"
@@ -40,7 +40,7 @@ class BundleWriter {
   // `workFolder`/"bundle-<UUID>"/"attachments". Throws std::filesystem::filesystem_error when the
   // folders cannot be created.
   BundleWriter(const ExportOptions& options, const std::filesystem::path& workFolder, const LogFunction& log,
-               const std::function<void(const ExportStep&)>& step, std::stop_token stop);
+               const std::function<void(const ExportStep&)>& step, CancellationToken stop);
 
   // Fetches the bodies of `notes` (the folder's whole listing, locked notes included), converts
   // `unlocked` in order and keeps their lines; the body fetch reuses the folder's dump file at
@@ -74,7 +74,7 @@ class BundleWriter {
   std::int64_t chunk_;
   const LogFunction& log_;
   const std::function<void(const ExportStep&)>& step_;
-  std::stop_token stop_;
+  CancellationToken stop_;
   PinsResult pins_;
   std::filesystem::path folder_;
   AttachmentFolder sink_;

@@ -39,7 +39,7 @@ std::string foldersLine(const std::vector<NotesFolder>& folders) {
 class ExportRun {
  public:
   ExportRun(const ExportOptions& options, const std::filesystem::path& workFolder, const LogFunction& log,
-            const std::function<void(const ExportStep&)>& step, std::stop_token stop)
+            const std::function<void(const ExportStep&)>& step, CancellationToken stop)
       : options_(options),
         workFolder_(workFolder),
         log_(log),
@@ -113,7 +113,7 @@ class ExportRun {
   const std::filesystem::path& workFolder_;
   const LogFunction& log_;
   const std::function<void(const ExportStep&)>& step_;
-  std::stop_token stop_;
+  CancellationToken stop_;
   Stamper stamper_;
   CanonicalNameSet deletedNames_;
   std::optional<BundleWriter> bundle_;  // absent in a dry run
@@ -127,7 +127,7 @@ class ExportRun {
 
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
-                          std::stop_token stop) {
+                          CancellationToken stop) {
   checkOptions(options);
   const ExportOptions copied = options;
   // Like the log, an empty step callback drops what it would receive.

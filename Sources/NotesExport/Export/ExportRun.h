@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <stop_token>
 
+#include "Cancellation.h"
 #include "ExportRecords.h"
 #include "Log.h"
 
@@ -21,6 +21,6 @@ namespace ombel {
 // written; on failure what was written stays in `workFolder`.
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
-                          std::stop_token stop = {});
+                          CancellationToken stop = {});
 
 }  // namespace ombel

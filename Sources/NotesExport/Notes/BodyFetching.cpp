@@ -48,7 +48,7 @@ bool endsTheFetch(const NotesError& error) {
 class BodyFetch {
  public:
   BodyFetch(std::string_view folderID, const std::filesystem::path& dump, const LogFunction& log,
-            const std::function<void(std::int64_t)>& progress, std::stop_token stop)
+            const std::function<void(std::int64_t)>& progress, CancellationToken stop)
       : folderID_(folderID), dump_(dump), log_(log), progress_(progress), stop_(std::move(stop)) {}
 
   std::int64_t done() const { return done_; }
@@ -127,7 +127,7 @@ class BodyFetch {
   const std::filesystem::path& dump_;
   const LogFunction& log_;
   const std::function<void(std::int64_t)>& progress_;
-  std::stop_token stop_;
+  CancellationToken stop_;
   Bodies result_;
   std::int64_t done_ = 0;
 };
@@ -136,7 +136,7 @@ class BodyFetch {
 
 Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
                    const std::filesystem::path& dump, const LogFunction& log,
-                   const std::function<void(std::int64_t done)>& progress, std::stop_token stop) {
+                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop) {
   // A chunk of 0 would never move on through a run.
   if (chunk < 1) throw std::invalid_argument("the body fetch's chunk must be at least 1");
   BodyFetch fetch(folderID, dump, log, progress, stop);
@@ -162,7 +162,7 @@ Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes
 std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
-                                                                  std::stop_token stop) {
+                                                                  CancellationToken stop) {
   osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
   const std::string dump = readDump(path);
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -175,7 +175,7 @@ std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_vi
   return pairs;
 }
 
-std::string fetchBodyByID(std::string_view id, std::stop_token stop) {
+std::string fetchBodyByID(std::string_view id, CancellationToken stop) {
   const std::string output = osascript(bodyByIDScript(id), std::nullopt, scriptTimeout, stop);
   return std::string(pyRStrip(output, "\n"));
 }

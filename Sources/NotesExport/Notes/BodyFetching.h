@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "Cancellation.h"
 #include "Log.h"
 #include "NoteMeta.h"
 
@@ -28,16 +28,16 @@ struct Bodies {
 // between ranges, NotesError::notAllowed and NotesError::cancelled from any script.
 Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
                    const std::filesystem::path& dump, const LogFunction& log,
-                   const std::function<void(std::int64_t done)>& progress, std::stop_token stop = {});
+                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop = {});
 
 // The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based).
 std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
-                                                                  std::stop_token stop = {});
+                                                                  CancellationToken stop = {});
 
 // One note's body asked for by its id, trailing line feeds removed.
-std::string fetchBodyByID(std::string_view id, std::stop_token stop = {});
+std::string fetchBodyByID(std::string_view id, CancellationToken stop = {});
 
 // The scripts, exactly as sent.
 std::string bodiesRangeScript(std::string_view folderID, std::int64_t first, std::int64_t last,

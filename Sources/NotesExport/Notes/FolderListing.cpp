@@ -85,11 +85,11 @@ std::vector<NotesFolder> readFolderListing(std::string_view output) {
   return folders;
 }
 
-std::vector<NotesFolder> fetchFolders(std::stop_token stop) {
+std::vector<NotesFolder> fetchFolders(CancellationToken stop) {
   return readFolderListing(osascript(folderListingScript, "JavaScript", scriptTimeout, std::move(stop)));
 }
 
-std::vector<NotesFolder> listFolders(std::stop_token stop) { return fetchFolders(std::move(stop)); }
+std::vector<NotesFolder> listFolders(CancellationToken stop) { return fetchFolders(std::move(stop)); }
 
 std::string_view NotesFolder::leaf() const { return pySplit(folder, U'/').back(); }
 

@@ -65,7 +65,7 @@ std::string noteListingScript(std::string_view folderID, const std::filesystem::
 }
 
 std::vector<NoteMeta> fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
-                                       const Stamper& stamper, std::stop_token stop) {
+                                       const Stamper& stamper, CancellationToken stop) {
   osascript(noteListingScript(folderID, path), std::nullopt, scriptTimeout, stop);
   return readNoteRecords(readDump(path), stamper);
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <filesystem>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Cancellation.h"
 #include "NoteMeta.h"
 #include "Stamper.h"
 
@@ -23,7 +23,7 @@ std::string noteListingScript(std::string_view folderID, const std::filesystem::
 // The folder's notes in Notes' order, locked ones included. The dump at `path` is left for the
 // caller. Throws what osascript() throws.
 std::vector<NoteMeta> fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
-                                       const Stamper& stamper, std::stop_token stop = {});
+                                       const Stamper& stamper, CancellationToken stop = {});
 
 // The notes of a metadata dump's text; records that are not five fields are dropped.
 std::vector<NoteMeta> readNoteRecords(std::string_view dump, const Stamper& stamper);

@@ -1,5 +1,7 @@
 #include "NotesError.h"
 
+#include "Cancellation.h"
+
 namespace ombel {
 
 namespace {
@@ -38,6 +40,22 @@ std::string NotesError::description() const {
     }
   }
   return text + "\")";
+}
+
+bool isCancellation(const std::exception& error) {
+  if (dynamic_cast<const CancellationError*>(&error)) return true;
+  const auto* notes = dynamic_cast<const NotesError*>(&error);
+  return notes && notes->kind() == NotesError::Kind::cancelled;
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& thrown) {
+    return isCancellation(thrown);
+  } catch (...) {
+  }
+  return false;
 }
 
 }  // namespace ombel

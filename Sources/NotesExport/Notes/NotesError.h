@@ -2,6 +2,7 @@
 // output or throws one of these (or an error of the platform, passed up unchanged).
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -42,5 +43,10 @@ class NotesError : public std::exception {
   std::string message_;
   std::string what_;
 };
+
+// Whether the error says the work was cancelled: NotesError::cancelled, or CancellationError from a
+// check between steps. The command line and the window treat both as no failure.
+bool isCancellation(const std::exception& error);
+bool isCancellation(const std::exception_ptr& error);
 
 }  // namespace ombel

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Cancellation.h"
 
 namespace ombel {
 
@@ -25,8 +26,8 @@ struct NotesFolder {
 // Every account's folders, nested ones after their parent, in Notes' order. Throws what
 // osascript() throws, the JSON reader's error (nlohmann::json::parse_error) for output that is not
 // JSON, and NotesError::refused for JSON of another shape.
-std::vector<NotesFolder> listFolders(std::stop_token stop = {});
-std::vector<NotesFolder> fetchFolders(std::stop_token stop = {});
+std::vector<NotesFolder> listFolders(CancellationToken stop = {});
+std::vector<NotesFolder> fetchFolders(CancellationToken stop = {});
 
 }  // namespace ombel
 

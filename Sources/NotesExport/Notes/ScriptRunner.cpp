@@ -158,7 +158,7 @@ std::filesystem::path scriptHostPath() {
 }
 
 std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
-                      std::stop_token stop, std::chrono::seconds margin) {
+                      CancellationToken stop, std::chrono::seconds margin) {
   const RemovedOnExit folder(createPrivateFolder(temporaryDirectory(), "ombel-osascript-"));
   const std::filesystem::path outPath = folder.path() / "out";
   const std::filesystem::path errPath = folder.path() / "err";
@@ -170,7 +170,7 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   // Declared before the callback, so the callback is gone before the host it may point to.
   std::optional<ChildProcess> host;
   // Runs at once, on this thread, when the task is already cancelled.
-  const std::stop_callback onCancel(stop, [&box] {
+  const CancellationCallback onCancel(stop, [&box] {
     const std::lock_guard guard(box.lock);
     box.stopped = true;
     if (box.process) box.process->terminate();
@@ -193,7 +193,7 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   }
   const ProcessEnd end = host->reap();
 
-  if (stop.stop_requested()) throw NotesError::cancelled();
+  if (stop.cancelled()) throw NotesError::cancelled();
   if (timedOut) throw NotesError::timedOut();
   if (end.exited && end.code == 0) return pyUniversalNewlines(readTextFile(outPath));
   throw failureFor(end, readTextFile(errPath));

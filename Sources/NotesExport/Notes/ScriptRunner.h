@@ -5,9 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
+
+#include "Cancellation.h"
 
 namespace ombel {
 
@@ -26,6 +27,6 @@ std::filesystem::path scriptHostPath();
 // refused with the host's error text), or the platform's error (std::system_error) when the
 // temporary folder cannot be made or the host cannot be started.
 std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
-                      std::stop_token stop = {}, std::chrono::seconds margin = std::chrono::seconds(60));
+                      CancellationToken stop = {}, std::chrono::seconds margin = std::chrono::seconds(60));
 
 }  // namespace ombel

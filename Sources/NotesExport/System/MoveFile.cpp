@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "Notes/PrivateFolder.h"
+#include "PrivateFolder.h"
 
 namespace ombel {
 
