@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../PyText/PythonComparison.h"
+#include "PythonComparison.h"
 #include "HTMLTokenizer.h"
 #include "TokenDump.h"
 

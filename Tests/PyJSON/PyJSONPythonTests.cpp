@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../PyText/PythonComparison.h"
+#include "PythonComparison.h"
 #include "PyFloat.h"
 #include "PyJSON.h"
 #include "UTF8.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../PyText/PythonComparison.h"
+#include "PythonComparison.h"
 
 namespace ombel {
 namespace {
