@@ -6,6 +6,7 @@
 namespace ombel {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 // A table in which each localisation names the folder after itself: "deleted (pt_BR)".
@@ -81,11 +82,9 @@ TEST(ChooseDeletedNamesTest, PrefersTheSameNameThenTheClosestOfTheSameLanguage) 
   }
 }
 
-#if !defined(__APPLE__)
-TEST(DeletedFolderNamesTest, WithoutNotesLocalisationTableOnlyTheEnglishNameIsKnown) {
-  EXPECT_THAT(deletedFolderNames(), ElementsAre("Recently Deleted"));
+TEST(DeletedFolderNamesTest, AlwaysHoldsTheEnglishName) {
+  EXPECT_THAT(deletedFolderNames(), Contains("Recently Deleted"));
 }
-#endif
 
 }  // namespace
 }  // namespace ombel

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 #include "Text.h"
@@ -47,16 +45,5 @@ std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRe
 }
 
 void QtLinkOpener::openLink(const std::string& url) { QDesktopServices::openUrl(QUrl(qText(url))); }
-
-void QtFinderReveal::reveal(const std::filesystem::path& file) {
-  const QString path = qText(file);
-#ifdef Q_OS_MACOS
-  // Finder opens a window on the folder with the file selected.
-  QProcess::startDetached("/usr/bin/open", {"-R", path});
-#else
-  // Desktops have no common way to select a file, so the folder that holds it is opened.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-#endif
-}
 
 }  // namespace ombel

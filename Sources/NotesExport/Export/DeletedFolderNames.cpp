@@ -71,9 +71,4 @@ std::set<std::string> chooseDeletedNames(const LocalisationTable& table,
   return names;
 }
 
-#if !defined(__APPLE__)
-// Notes' localisation table and language preference exist on macOS only.
-std::set<std::string> deletedFolderNames() { return {std::string(recentlyDeleted)}; }
-#endif
-
 }  // namespace ombel

@@ -1,17 +1,15 @@
 // Reads Notes' localisation table and the language preferences; the choice itself is
 // chooseDeletedNames, shared with every platform.
-#include "DeletedFolderNames.h"
+#include "DeletedFolderNamesMac.h"
 
 #import <Foundation/Foundation.h>
-
-#include <optional>
 
 namespace ombel {
 
 namespace {
 
-NSString* const tablePath =
-    @"/System/Library/PrivateFrameworks/NotesShared.framework/Resources/Localizable.loctable";
+const char* const tablePath =
+    "/System/Library/PrivateFrameworks/NotesShared.framework/Resources/Localizable.loctable";
 NSString* const recentlyDeleted = @"Recently Deleted";
 
 std::string utf8(NSString* text) {
@@ -24,28 +22,6 @@ bool isListOfTexts(id value) {
   for (id element in (NSArray*)value)
     if (![element isKindOfClass:[NSString class]]) return false;
   return true;
-}
-
-// The table as localisation -> key -> value, keeping only the "Recently Deleted" entries; absent when
-// the file cannot be read or any part of it has another shape.
-std::optional<LocalisationTable> notesLocalisationTable() {
-  NSDictionary* file = [NSDictionary dictionaryWithContentsOfFile:tablePath];
-  if (!file) return std::nullopt;
-  LocalisationTable table;
-  for (id localisation in file) {
-    id strings = file[localisation];
-    if (![localisation isKindOfClass:[NSString class]] || ![strings isKindOfClass:[NSDictionary class]])
-      return std::nullopt;
-    auto& entries = table[utf8(localisation)];
-    for (id key in (NSDictionary*)strings)
-      if (![key isKindOfClass:[NSString class]]) return std::nullopt;
-    id value = ((NSDictionary*)strings)[recentlyDeleted];
-    if ([value isKindOfClass:[NSString class]])
-      entries.emplace(utf8(recentlyDeleted), utf8(value));
-    else if (value)
-      entries.emplace(utf8(recentlyDeleted), NonTextValue{});
-  }
-  return table;
 }
 
 // Notes' own language list, when it has one, before the user's preferred languages.
@@ -61,9 +37,31 @@ std::vector<std::string> languagePreferences() {
 
 }  // namespace
 
+std::optional<LocalisationTable> readLocalisationTable(const std::string& path) {
+  @autoreleasepool {
+    NSDictionary* file = [NSDictionary dictionaryWithContentsOfFile:@(path.c_str())];
+    if (!file) return std::nullopt;
+    LocalisationTable table;
+    for (id localisation in file) {
+      id strings = file[localisation];
+      if (![localisation isKindOfClass:[NSString class]] || ![strings isKindOfClass:[NSDictionary class]])
+        return std::nullopt;
+      auto& entries = table[utf8(localisation)];
+      for (id key in (NSDictionary*)strings)
+        if (![key isKindOfClass:[NSString class]]) return std::nullopt;
+      id value = ((NSDictionary*)strings)[recentlyDeleted];
+      if ([value isKindOfClass:[NSString class]])
+        entries.emplace(utf8(recentlyDeleted), utf8(value));
+      else if (value)
+        entries.emplace(utf8(recentlyDeleted), NonTextValue{});
+    }
+    return table;
+  }
+}
+
 std::set<std::string> deletedFolderNames() {
   @autoreleasepool {
-    const std::optional<LocalisationTable> table = notesLocalisationTable();
+    const std::optional<LocalisationTable> table = readLocalisationTable(tablePath);
     if (!table) return {utf8(recentlyDeleted)};
     return chooseDeletedNames(*table, languagePreferences());
   }
