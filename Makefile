@@ -1,7 +1,7 @@
 # The front door. Every target installs what is missing first, so each works on a fresh machine.
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
-.PHONY: all deps build test sanitize bench demo app fuzz format clean
+.PHONY: all deps build test sanitize bench demo app fuzz package format clean
 
 all: build
 
@@ -36,8 +36,17 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build/fuzz
 
+# A release build of what ships: on macOS the signed DMG (the window application with ombel-export),
+# elsewhere an archive of ombel-export and the stand-in host. Signing and notarisation take their
+# identity and credentials from these variables (see the README's "Building on a Mac").
+export OMBEL_SIGN_IDENTITY OMBEL_NOTARY_PROFILE OMBEL_NOTARY_APPLE_ID OMBEL_NOTARY_TEAM_ID OMBEL_NOTARY_PASSWORD
+package: deps
+	cmake --preset package $(if $(filter Darwin,$(shell uname -s)),,-DOMBEL_BUILD_APP=OFF)
+	cmake --build --preset package -j $(JOBS)
+	scripts/package.sh build/package
+
 format:
-	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	git ls-files '*.h' '*.cpp' '*.mm' | xargs clang-format -i
 
 clean:
 	rm -rf build

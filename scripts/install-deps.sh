@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the project needs to build, test, benchmark and run, and nothing when all is present.
-# Debian and Ubuntu through apt-get; on macOS it prints the Homebrew line.
+# Debian and Ubuntu through apt-get; macOS through Homebrew.
 set -euo pipefail
 
 debian_packages=(
@@ -10,14 +10,25 @@ debian_packages=(
   python3 xvfb xauth
 )
 
-# libuuid comes with util-linux.
-homebrew_formulae=(cmake ninja pkg-config clang-format icu4c pcre2 sqlite libzip openssl util-linux nlohmann-json cli11 qt
-  googletest google-benchmark python)
+# macOS has libuuid in its C library; ICU, OpenSSL and SQLite are keg-only, and CMake finds them
+# through `brew --prefix` (cmake/HomebrewPrefixes.cmake).
+homebrew_formulae=(cmake ninja pkgconf icu4c pcre2 libzip sqlite openssl@3 nlohmann-json cli11 qt googletest
+  google-benchmark)
 
 case "$(uname -s)" in
   Darwin)
-    echo "On macOS, install the dependencies with Homebrew:"
-    echo "  brew install ${homebrew_formulae[*]}"
+    if ! command -v brew >/dev/null 2>&1; then
+      echo "install-deps: install Homebrew (https://brew.sh), then: brew install ${homebrew_formulae[*]}" >&2
+      exit 1
+    fi
+    missing=()
+    for formula in "${homebrew_formulae[@]}"; do
+      brew list --formula "$formula" >/dev/null 2>&1 || missing+=("$formula")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "install-deps: brew install ${missing[*]}"
+      brew install "${missing[@]}"
+    fi
     exit 0
     ;;
 esac
