@@ -1,18 +1,20 @@
 #include "BundleVerifier.h"
 
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <string_view>
+#include <system_error>
 
 #include "Converter/Attachments.h"
 #include "Export/Manifest.h"
-#include "PyText/PyText.h"
 
 namespace ombel {
 
@@ -27,23 +29,50 @@ const std::vector<std::string> noteKeys = {"source",  "id",     "title", "create
                                            "account", "folder", "text",  "attachments"};
 // The pictures' folder: an entry of its own and the start of each picture's name.
 constexpr std::string_view attachmentsPrefix = "attachments/";
+constexpr std::size_t sentenceBytes = 1024;
+constexpr std::size_t chunkBytes = 64 << 10;
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
-std::optional<std::string> readEntry(zip_t* archive, zip_uint64_t index) {
-  zip_stat_t stat;
-  if (zip_stat_index(archive, index, 0, &stat) != 0) return std::nullopt;
-  zip_file_t* file = zip_fopen_index(archive, index, 0);
-  if (!file) return std::nullopt;
-  std::string bytes(stat.size, '\0');
-  const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
-  zip_fclose(file);
-  if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) return std::nullopt;
-  return bytes;
-}
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// SHA-256 over bytes that arrive in pieces.
+class StreamDigest {
+ public:
+  StreamDigest() : context_(EVP_MD_CTX_new()) {
+    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+      throw std::runtime_error("SHA-256 is not available");
+  }
+  void update(std::string_view bytes) { EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()); }
+  // The first 16 bytes of the digest in lower-case hex, as attachmentName begins.
+  std::string hexPrefix() {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_.get(), digest.data(), &length);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < 16; ++i) {
+      text += hex[digest[i] >> 4];
+      text += hex[digest[i] & 0xf];
+    }
+    return text;
+  }
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
+// Thrown from the parser's callback when a document holds more values than it may.
+struct TooManyValues {};
 
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> keys;
@@ -57,33 +86,114 @@ std::optional<std::int64_t> countOf(const Json& value) {
   return isCount(value) ? std::optional(value.get<std::int64_t>()) : std::nullopt;
 }
 
+// The sentence cut to at most `sentenceBytes` bytes at a UTF-8 boundary, "…" marking a cut.
+std::string shortened(std::string sentence) {
+  if (sentence.size() <= sentenceBytes) return sentence;
+  std::size_t end = sentenceBytes - 3;
+  while (end > 0 && (static_cast<unsigned char>(sentence[end]) & 0xC0) == 0x80) --end;
+  sentence.resize(end);
+  return sentence + "\u2026";
+}
+
+struct Attachment {
+  bool namedByDigest = false;
+  bool referenced = false;
+};
+
 class Verifier {
  public:
-  BundleReport run(const std::filesystem::path& zipPath) {
-    int error = 0;
-    Archive archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &error));
-    if (!archive) {
-      zip_error_t zipError;
-      zip_error_init_with_code(&zipError, error);
-      problem(zipPath.string() + " is not a readable ZIP archive: " + zip_error_strerror(&zipError));
-      zip_error_fini(&zipError);
-      return std::move(report_);
-    }
-    readEntries(archive.get());
+  explicit Verifier(const VerifyLimits& limits) : limits_(limits), buffer_(chunkBytes) {}
+
+  BundleReport run(zip_t* opened, std::uint64_t archiveBytes) {
+    Archive archive(opened);
+    archive_ = opened;
+    archiveBytes_ = archiveBytes;
+    if (!sizesFit() || !readEntries()) return std::move(report_);
     if (manifest_) checkManifest(*manifest_);
-    if (notes_) checkNotes(*notes_);
+    if (notes_) checkNotes();
     checkAttachments();
     return std::move(report_);
   }
 
- private:
-  void problem(std::string sentence) { report_.problems.push_back(std::move(sentence)); }
+  void notAnArchive(const std::string& name, const std::string& why) {
+    problem(name + " is not a readable ZIP archive: " + why);
+  }
+  BundleReport report() { return std::move(report_); }
 
-  void readEntries(zip_t* archive) {
-    bool attachmentsFolder = false;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+ private:
+  void problem(std::string sentence) {
+    if (report_.problems.size() < limits_.listedProblems)
+      report_.problems.push_back(shortened(std::move(sentence)));
+    else
+      ++report_.unlistedProblems;
+  }
+
+  // Entries of a sound archive hold distinct bytes, so their compressed sizes add up to no more than
+  // the archive's size; more means entries share bytes (each read again and again) or lie.
+  bool sizesFit() {
+    std::uint64_t claimed = 0;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
-      const char* rawName = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+      zip_stat_t stat;
+      if (zip_stat_index(archive_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE)) continue;
+      if (stat.comp_size > archiveBytes_ - claimed) {
+        problem("the entries claim more compressed bytes than the archive's " +
+                std::to_string(archiveBytes_) + ": they overlap or lie about their sizes");
+        return false;
+      }
+      claimed += stat.comp_size;
+    }
+    return true;
+  }
+
+  // Streams entry `index` to `consume` piece by piece; `consume` returns false once it has seen
+  // enough. Only entries read the first time count towards the archive's limits. Returns why the entry
+  // could not be read to its end, if it could not; an archive-wide limit also sets `stopped_`.
+  std::optional<std::string> stream(zip_uint64_t index, bool firstTime,
+                                    const std::function<bool(std::string_view)>& consume) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive_, index, 0, &stat) != 0) return zip_strerror(archive_);
+    const ZipFile file(zip_fopen_index(archive_, index, 0));
+    if (!file) return zip_strerror(archive_);
+    const std::uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE)
+                                         ? std::min<std::uint64_t>(stat.comp_size, archiveBytes_)
+                                         : archiveBytes_;
+    std::uint64_t expanded = 0;
+    for (;;) {
+      const zip_int64_t read = zip_fread(file.get(), buffer_.data(), buffer_.size());
+      if (read < 0) return zip_file_strerror(file.get());
+      if (read == 0) break;
+      expanded += static_cast<std::uint64_t>(read);
+      if (beyondRatio(expanded, compressed))
+        return "it expands to more than " + std::to_string(limits_.ratio) + " times its compressed size";
+      if (firstTime) {
+        expandedTotal_ += static_cast<std::uint64_t>(read);
+        if (expandedTotal_ > limits_.expandedBytes)
+          stopped_ = "the archive expands to more than " + std::to_string(limits_.expandedBytes) +
+                     " bytes; the rest is not checked";
+        else if (beyondRatio(expandedTotal_, archiveBytes_))
+          stopped_ = "the archive's entries expand to more than " + std::to_string(limits_.ratio) +
+                     " times the archive's size; the rest is not checked";
+        if (stopped_) return stopped_;
+      }
+      if (!consume(std::string_view(buffer_.data(), static_cast<std::size_t>(read)))) return std::nullopt;
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) && expanded != stat.size)
+      return "it holds " + std::to_string(expanded) + " bytes, its header declares " +
+             std::to_string(stat.size);
+    return std::nullopt;
+  }
+
+  bool beyondRatio(std::uint64_t expanded, std::uint64_t compressed) const {
+    return expanded > limits_.ratioFloor && (expanded - 1) / limits_.ratio >= compressed;
+  }
+
+  // Returns false when an archive-wide limit stopped the reading.
+  bool readEntries() {
+    bool attachmentsFolder = false;
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+      const char* rawName = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
       const std::string name = rawName ? rawName : "";
       if (name == attachmentsPrefix) {
         attachmentsFolder = true;
@@ -96,28 +206,81 @@ class Verifier {
         problem("unexpected entry \"" + name + "\" in the archive");
         continue;
       }
-      std::optional<std::string> bytes = readEntry(archive, index);
-      if (!bytes) {
-        problem("entry \"" + name + "\" cannot be read");
-        continue;
+      std::optional<std::string> failure;
+      if (name == "manifest.json") {
+        std::string text;
+        bool tooLong = false;
+        failure = stream(index, true, [&](std::string_view piece) {
+          tooLong = text.size() + piece.size() > limits_.manifestBytes;
+          if (!tooLong) text += piece;
+          return !tooLong;
+        });
+        if (!failure) {
+          manifest_ = tooLong ? std::string() : std::move(text);
+          manifestTooLong_ = tooLong;
+        }
+      } else if (name == "notes.jsonl") {
+        NotesEntry entry{static_cast<zip_uint64_t>(index), true};
+        failure = stream(index, true, [&](std::string_view piece) {
+          entry.endsWithLineFeed = piece.back() == '\n';
+          return true;
+        });
+        if (!failure) notes_ = entry;
+      } else {
+        StreamDigest digest;
+        failure = stream(index, true, [&](std::string_view piece) {
+          digest.update(piece);
+          return true;
+        });
+        if (!failure) {
+          const std::string file = name.substr(attachmentsPrefix.size());
+          attachments_[file] = Attachment{namedByDigest(file, digest.hexPrefix())};
+        }
       }
-      if (name == "manifest.json")
-        manifest_ = std::move(bytes);
-      else if (name == "notes.jsonl")
-        notes_ = std::move(bytes);
-      else
-        attachmentFiles_[name.substr(attachmentsPrefix.size())] = std::move(*bytes);
+      if (stopped_) {
+        problem(*stopped_);
+        return false;
+      }
+      if (failure) problem("entry \"" + name + "\" cannot be read: " + *failure);
     }
     if (!manifest_) problem("the archive has no manifest.json at its root");
     if (!notes_) problem("the archive has no notes.jsonl at its root");
     if (!attachmentsFolder) problem("the archive has no attachments/ folder at its root");
-    report_.attachments = static_cast<std::int64_t>(attachmentFiles_.size());
+    report_.attachments = static_cast<std::int64_t>(attachments_.size());
+    return true;
+  }
+
+  static bool namedByDigest(const std::string& name, const std::string& digestPrefix) {
+    const std::size_t dot = name.find('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+    return isPictureExtension(extension) && name == digestPrefix + "." + extension;
+  }
+
+  // Json::parse that gives up on a document of more than `jsonValues` values before they take the
+  // memory that many would.
+  Json parseBounded(std::string_view text) const {
+    std::size_t values = 0;
+    return Json::parse(text, [&](int, Json::parse_event_t event, Json&) {
+      if (event != Json::parse_event_t::object_end && event != Json::parse_event_t::array_end &&
+          ++values > limits_.jsonValues)
+        throw TooManyValues();
+      return true;
+    });
   }
 
   void checkManifest(const std::string& text) {
+    if (manifestTooLong_) {
+      problem("manifest.json is longer than " + std::to_string(limits_.manifestBytes) +
+              " bytes, too long to be checked");
+      return;
+    }
     Json manifest;
     try {
-      manifest = Json::parse(text);
+      manifest = parseBounded(text);
+    } catch (const TooManyValues&) {
+      problem("manifest.json holds more than " + std::to_string(limits_.jsonValues) +
+              " JSON values, too many to be checked");
+      return;
     } catch (const Json::exception& error) {
       problem(std::string("manifest.json is not JSON: ") + error.what());
       return;
@@ -176,13 +339,36 @@ class Verifier {
     if (!good) problem("manifest.json: \"folders\" is not a list of {account, folder, notes, locked}");
   }
 
-  void checkNotes(const std::string& text) {
-    if (!text.empty() && text.back() != '\n') problem("notes.jsonl does not end with a line feed");
+  // Reads notes.jsonl a second time, now line by line, holding one line at a time.
+  void checkNotes() {
+    if (!notes_->endsWithLineFeed) problem("notes.jsonl does not end with a line feed");
     std::int64_t pinned = 0;
-    std::vector<std::string_view> lines = pySplit(text, U'\n');
-    if (lines.back().empty()) lines.pop_back();
-    for (std::size_t i = 0; i < lines.size(); ++i) pinned += checkNote(lines[i], i + 1) ? 1 : 0;
-    report_.notes = static_cast<std::int64_t>(lines.size());
+    std::size_t number = 0;
+    std::string line;
+    bool tooLong = false;
+    const auto endLine = [&] {
+      ++number;
+      pinned += checkLine(line, tooLong, number) ? 1 : 0;
+      line.clear();
+      tooLong = false;
+    };
+    const std::optional<std::string> failure = stream(notes_->index, false, [&](std::string_view piece) {
+      for (;;) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        tooLong = tooLong || line.size() + part.size() > limits_.lineBytes;
+        if (tooLong)
+          line.clear();
+        else
+          line += part;
+        if (end == std::string_view::npos) return true;
+        endLine();
+        piece.remove_prefix(end + 1);
+      }
+    });
+    if (failure) problem("entry \"notes.jsonl\" cannot be read: " + *failure);
+    if (!line.empty() || tooLong) endLine();  // the last line, without its line feed
+    report_.notes = static_cast<std::int64_t>(number);
     if (manifestNotes_ && *manifestNotes_ != report_.notes)
       problem("manifest.json counts " + std::to_string(*manifestNotes_) + " notes, notes.jsonl holds " +
               std::to_string(report_.notes));
@@ -192,15 +378,28 @@ class Verifier {
   }
 
   // Returns whether the note is marked pinned.
-  bool checkNote(std::string_view line, std::size_t number) {
+  bool checkLine(std::string_view line, bool tooLong, std::size_t number) {
     const std::string where = "notes.jsonl line " + std::to_string(number) + ": ";
+    if (tooLong) {
+      problem(where + "longer than " + std::to_string(limits_.lineBytes) + " bytes, too long to be checked");
+      return false;
+    }
     Json note;
     try {
-      note = Json::parse(line);
+      note = parseBounded(line);
+    } catch (const TooManyValues&) {
+      problem(where + "more than " + std::to_string(limits_.jsonValues) +
+              " JSON values, too many to be checked");
+      return false;
     } catch (const Json::exception& error) {
       problem(where + "not JSON: " + error.what());
       return false;
     }
+    return checkNote(note, where);
+  }
+
+  // Returns whether the note is marked pinned.
+  bool checkNote(Json& note, const std::string& where) {
     std::vector<std::string> keys = note.is_object() ? keysOf(note) : std::vector<std::string>{};
     const bool pinned = !keys.empty() && keys.back() == "pinned";
     if (pinned) keys.pop_back();
@@ -225,12 +424,15 @@ class Verifier {
     }
     std::set<std::string> listed;
     for (const Json& name : names) {
-      if (!listed.insert(name.get<std::string>()).second) problem(where + "lists " + name.dump() + " twice");
-      referenced_.insert(name.get<std::string>());
-      if (!attachmentFiles_.contains(name.get<std::string>()))
+      const std::string& text = name.get_ref<const std::string&>();
+      if (!listed.insert(text).second) problem(where + "lists " + name.dump() + " twice");
+      if (const auto file = attachments_.find(text); file != attachments_.end())
+        file->second.referenced = true;
+      else
         problem(where + "refers to " + name.dump() + ", which is not in attachments/");
     }
-    if (note["text"].is_string()) checkPictureLines(note["text"].get<std::string>(), listed, where);
+    if (note["text"].is_string())
+      checkPictureLines(note["text"].get_ref<const std::string&>(), listed, where);
     return pinned;
   }
 
@@ -251,28 +453,73 @@ class Verifier {
     if (manifestAttachments_ && *manifestAttachments_ != report_.attachments)
       problem("manifest.json counts " + std::to_string(*manifestAttachments_) +
               " attachments, attachments/ holds " + std::to_string(report_.attachments));
-    for (const auto& [name, bytes] : attachmentFiles_) {
-      const std::size_t dot = name.find('.');
-      const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-      const bool namedByDigest = isPictureExtension(extension) && name == attachmentName(bytes, extension);
-      if (!namedByDigest) problem("attachments/" + name + " is not named by its own SHA-256 digest");
-      if (notes_ && !referenced_.contains(name))
+    for (const auto& [name, attachment] : attachments_) {
+      if (!attachment.namedByDigest)
+        problem("attachments/" + name + " is not named by its own SHA-256 digest");
+      if (notes_ && !attachment.referenced)
         problem("attachments/" + name + " is not referred to by any note");
     }
   }
 
+  struct NotesEntry {
+    zip_uint64_t index;
+    bool endsWithLineFeed;  // or empty
+  };
+
+  const VerifyLimits& limits_;
+  std::vector<char> buffer_;
+  zip_t* archive_ = nullptr;
+  std::uint64_t archiveBytes_ = 0;
+  std::uint64_t expandedTotal_ = 0;
+  std::optional<std::string> stopped_;
   BundleReport report_;
   std::optional<std::string> manifest_;
-  std::optional<std::string> notes_;
-  std::map<std::string, std::string> attachmentFiles_;
-  std::set<std::string> referenced_;
+  bool manifestTooLong_ = false;
+  std::optional<NotesEntry> notes_;
+  std::map<std::string, Attachment> attachments_;
   std::optional<std::int64_t> manifestNotes_;
   std::optional<std::int64_t> manifestAttachments_;
   std::optional<std::int64_t> manifestPinned_;
 };
 
+std::string zipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
 }  // namespace
 
-BundleReport verifyBundle(const std::filesystem::path& zipPath) { return Verifier().run(zipPath); }
+BundleReport verifyBundle(const std::filesystem::path& zipPath, const VerifyLimits& limits) {
+  Verifier verifier(limits);
+  int error = 0;
+  zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
+  if (!archive) {
+    verifier.notAnArchive(zipPath.string(), zipErrorText(error));
+    return verifier.report();
+  }
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(zipPath, sizeError);
+  return verifier.run(archive, sizeError ? UINTMAX_MAX : size);
+}
+
+BundleReport verifyBundleBytes(std::string_view zipBytes, const std::string& name,
+                               const VerifyLimits& limits) {
+  Verifier verifier(limits);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (!archive) {
+    if (source) zip_source_free(source);
+    verifier.notAnArchive(name, zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return verifier.report();
+  }
+  zip_error_fini(&error);
+  return verifier.run(archive, zipBytes.size());
+}
 
 }  // namespace ombel

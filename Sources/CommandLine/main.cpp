@@ -68,8 +68,12 @@ int main(int argc, char** argv) {
                     "Print one JSON object with the text and the attachment names");
 
   std::string bundle;
+  bool verifyJSON = false;
   auto* verify = app.add_subcommand("verify", "Check a bundle the way Ombel reads it");
   verify->add_option("BUNDLE", bundle, "The bundle's ZIP file")->required();
+  verify->add_flag("--json", verifyJSON,
+                   "Print one JSON object {bundle, good, notes, attachments, problems, more_problems} "
+                   "instead of text");
 
   try {
     app.parse(argc, argv);
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
       if (folders->parsed()) return ombel::runFolders(foldersJSON, interruption->token());
       if (exportCommand->parsed()) return ombel::runExport(exportArguments, interruption->token());
       if (convert->parsed()) return ombel::runConvert(convertArguments);
-      return ombel::runVerify(bundle);
+      return ombel::runVerify(bundle, verifyJSON);
     } catch (const ombel::UsageError& error) {
       return usageFailure(error.what());
     } catch (const std::exception& error) {

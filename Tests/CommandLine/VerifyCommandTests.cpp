@@ -159,6 +159,56 @@ TEST(VerifyCommand, EachBreakIsNamedAndFailsTheBundle) {
   }
 }
 
+// Lines are read in pieces: a note far longer than one piece, and lines that cross pieces, still check.
+TEST(VerifyCommand, ANoteLongerThanTheReadingPiecesIsGood) {
+  const ExporterSandbox sandbox;
+  const Folder bundle = unpackedSampleBundle(sandbox);
+  editFirstNote(bundle, [](Json& n) { n["text"] = std::string(300'000, 'x') + "\u00e9"; });
+  const Finished finished = verifyPacked(sandbox, bundle);
+  EXPECT_EQ(finished.status, 0) << finished.out;
+  EXPECT_THAT(finished.out, HasSubstr(": a good bundle with 19 notes and 3 attachments\n"));
+}
+
+TEST(VerifyCommand, JSONHoldsTheFindingsInOneObject) {
+  const ExporterSandbox sandbox;
+  const Folder good = unpackedSampleBundle(sandbox);
+  const Folder broken = sandbox.file("broken");
+  std::filesystem::copy(good, broken, std::filesystem::copy_options::recursive);
+  editManifest(broken, [](Json& m) { m["notes"] = 20; });
+  for (const Folder& bundle : {good, broken}) {
+    const std::filesystem::path zip = bundle.string() + ".zip";
+    zipBundle(bundle, zip);
+    const Finished finished = sandbox.exporter({"verify", "--json", zip.string()});
+    const bool isGood = bundle == good;
+    EXPECT_EQ(finished.status, isGood ? 0 : 1);
+    const Json found = Json::parse(finished.out);
+    const std::vector<std::string> problems =
+        isGood ? std::vector<std::string>{}
+               : std::vector<std::string>{"manifest.json counts 20 notes, notes.jsonl holds 19"};
+    EXPECT_EQ(found, Json({{"bundle", zip.string()},
+                           {"good", isGood},
+                           {"notes", 19},
+                           {"attachments", 3},
+                           {"problems", problems},
+                           {"more_problems", 0}}))
+        << finished.out;
+  }
+}
+
+TEST(VerifyCommand, ProblemsBeyondAThousandAreCountedNotListed) {
+  const ExporterSandbox sandbox;
+  const Folder bundle = unpackedSampleBundle(sandbox);
+  std::string lines;
+  for (int i = 0; i < 1200; ++i) lines += "x\n";
+  writeFileText(bundle / "notes.jsonl", fileText(bundle / "notes.jsonl") + lines);
+  const Finished finished = verifyPacked(sandbox, bundle);
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(problems(finished.out).size(), 1000u);
+  // 1,200 lines that are no JSON and the miscounted notes: 201 beyond the listed.
+  EXPECT_THAT(finished.out, HasSubstr("\nand 201 more problems, not listed\n"));
+  EXPECT_THAT(finished.out, HasSubstr(": 1201 problems found\n"));
+}
+
 TEST(VerifyCommand, AFileThatIsNoZipArchiveIsAProblem) {
   const ExporterSandbox sandbox;
   writeFileText(sandbox.file("notes.zip"), "manifest.json");
