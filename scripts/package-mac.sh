@@ -25,7 +25,16 @@ cp "$build/bin/ombel-export" "$app/Contents/MacOS/ombel-export"
 "$macdeployqt" "$app" -always-overwrite -executable="$app/Contents/MacOS/ombel-export"
 
 sign=(codesign --force --options runtime --sign "$identity")
-[ "$identity" = "-" ] || sign+=(--timestamp)
+if [ "$identity" = "-" ]; then
+  # Library validation wants the libraries signed by the program's team, and ad hoc signatures have
+  # none: without this exception the ad hoc bundle would not start. A Developer ID build keeps it.
+  adhoc_entitlements="$build/Entitlements-adhoc.plist"
+  cp "$entitlements" "$adhoc_entitlements"
+  /usr/libexec/PlistBuddy -c "Add :com.apple.security.cs.disable-library-validation bool true" "$adhoc_entitlements"
+  entitlements=$adhoc_entitlements
+else
+  sign+=(--timestamp)
+fi
 
 # Inside out: the deployed frameworks, libraries and plug-ins, then ombel-export, then the bundle
 # with its own program.
