@@ -11,7 +11,8 @@ SystemKeepAwake::~SystemKeepAwake() { end(); }
 
 void SystemKeepAwake::begin(const std::string& reason) {
   @autoreleasepool {
-    NSString* text = [NSString stringWithUTF8String:reason.c_str()] ?: @"";
+    NSString* text = [NSString stringWithUTF8String:reason.c_str()];
+    if (!text) text = @"";
     if (!assertion_) {
       IOPMAssertionID id = 0;
       if (IOPMAssertionCreateWithName(kIOPMAssertionTypePreventUserIdleSystemSleep, kIOPMAssertionLevelOn,
