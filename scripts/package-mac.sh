@@ -20,6 +20,19 @@ app="$build/bin/$name.app"
 stage="$build/dmg"
 dmg="$build/$name $version.dmg"
 
+# The notary's credentials are checked before the bundle is touched.
+notary=()
+if [ -n "${OMBEL_NOTARY_PROFILE:-}" ]; then
+  notary=(--keychain-profile "$OMBEL_NOTARY_PROFILE")
+elif [ -n "${OMBEL_NOTARY_APPLE_ID:-}" ]; then
+  notary=(--apple-id "$OMBEL_NOTARY_APPLE_ID" --team-id "${OMBEL_NOTARY_TEAM_ID:?OMBEL_NOTARY_TEAM_ID is needed too}"
+          --password "${OMBEL_NOTARY_PASSWORD:?OMBEL_NOTARY_PASSWORD is needed too}")
+fi
+if [ ${#notary[@]} -gt 0 ] && [ "$identity" = "-" ]; then
+  echo "package: notarisation needs a Developer ID signature; set OMBEL_SIGN_IDENTITY" >&2
+  exit 1
+fi
+
 macdeployqt=$(command -v macdeployqt || echo "$(brew --prefix qt)/bin/macdeployqt")
 cp "$build/bin/ombel-export" "$app/Contents/MacOS/ombel-export"
 "$macdeployqt" "$app" -always-overwrite -executable="$app/Contents/MacOS/ombel-export"
@@ -53,18 +66,7 @@ hdiutil create -volname "$name" -srcfolder "$stage" -fs HFS+ -format UDZO -ov "$
 rm -rf "$stage"
 [ "$identity" = "-" ] || codesign --force --timestamp --sign "$identity" "$dmg"
 
-notary=()
-if [ -n "${OMBEL_NOTARY_PROFILE:-}" ]; then
-  notary=(--keychain-profile "$OMBEL_NOTARY_PROFILE")
-elif [ -n "${OMBEL_NOTARY_APPLE_ID:-}" ]; then
-  notary=(--apple-id "$OMBEL_NOTARY_APPLE_ID" --team-id "${OMBEL_NOTARY_TEAM_ID:?OMBEL_NOTARY_TEAM_ID is needed too}"
-          --password "${OMBEL_NOTARY_PASSWORD:?OMBEL_NOTARY_PASSWORD is needed too}")
-fi
 if [ ${#notary[@]} -gt 0 ]; then
-  if [ "$identity" = "-" ]; then
-    echo "package: notarisation needs a Developer ID signature; set OMBEL_SIGN_IDENTITY" >&2
-    exit 1
-  fi
   xcrun notarytool submit "$dmg" --wait "${notary[@]}"
   xcrun stapler staple "$dmg"
 fi
