@@ -54,9 +54,9 @@ class ScriptRunnerTest : public ::testing::Test {
 
 // Runs the script and returns the error it failed with; fails the test when it succeeds.
 NotesError failureOf(std::string_view script, CancellationToken stop = {}, int timeout = scriptTimeout,
-                     std::chrono::seconds margin = std::chrono::seconds(60)) {
+                     const HostLimits& limits = {}) {
   try {
-    const std::string output = osascript(script, appleScript, timeout, std::move(stop), margin);
+    const std::string output = osascript(script, appleScript, timeout, std::move(stop), limits);
     ADD_FAILURE() << "succeeded with " << output;
   } catch (const NotesError& error) {
     return error;
@@ -94,9 +94,10 @@ TEST_F(ScriptRunnerTest, OutputGoesToAPrivateFolderInTheTemporaryDirectory) {
   const std::string output = osascript("", appleScript, scriptTimeout);
   EXPECT_THAT(output,
               MatchesRegex(temporary().string() + "/ombel-osascript-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-" +
-                           "[0-9A-F]{4}-[0-9A-F]{12}/out\n700\n"));
+                           "[0-9A-F]{4}-[0-9A-F]{12}/out\ndrwx------\n"));
 }
 
+// The runner's own process ignores SIGPIPE and its thread blocks SIGUSR1; the host has neither.
 TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
   useHost(testHost("signals.sh"));
   struct sigaction ignore {};
@@ -109,17 +110,15 @@ TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
   sigset_t previousMask;
   pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
 
-  const std::string output = osascript("", appleScript, scriptTimeout);
+  const std::string pipeStatus = osascript("", appleScript, scriptTimeout);
+  setenv("SIGNALS_SEND_USR1", "1", 1);
+  const NotesError usr1 = failureOf("");
+  unsetenv("SIGNALS_SEND_USR1");
 
   pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
   sigaction(SIGPIPE, &previous, nullptr);
-  std::istringstream lines(output);
-  std::string label, mask;
-  std::map<std::string, unsigned long long> masks;
-  while (lines >> label >> mask) masks[label] = std::stoull(mask, nullptr, 16);
-  ASSERT_EQ(masks.size(), 2u) << output;
-  EXPECT_EQ(masks["SigIgn:"] & (1ULL << (SIGPIPE - 1)), 0u) << output;
-  EXPECT_EQ(masks["SigBlk:"], 0u) << output;
+  EXPECT_EQ(pipeStatus, "pipe: " + std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(usr1, NotesError::refused("osascript exit " + std::to_string(SIGUSR1))) << usr1.description();
 }
 
 // The host's line ends are translated; nothing is trimmed; standard error is ignored on success.
@@ -191,11 +190,15 @@ TEST_F(ScriptRunnerTest, UnreadableOutputOrErrorFileReadsAsEmpty) {
   unsetenv("UNREADABLE_FD");
 }
 
-TEST_F(ScriptRunnerTest, HostKilledBySignalIsRefusedWithItsErrorTextOrTheSignal) {
+// The signal's number stands for the status, as the platform's process launcher reports it.
+TEST_F(ScriptRunnerTest, HostKilledBySignalIsRefusedWithItsErrorTextOrTheSignalAsItsStatus) {
   useHost(testHost("answer.sh"));
-  setenv("ANSWER_SIGNAL", "KILL", 1);
   setenv("ANSWER_ERR", "", 1);
-  EXPECT_EQ(failureOf(""), NotesError::refused("osascript was ended by signal 9"));
+  for (const auto& [name, number] : {std::pair{"KILL", SIGKILL}, std::pair{"USR1", SIGUSR1}}) {
+    setenv("ANSWER_SIGNAL", name, 1);
+    EXPECT_EQ(failureOf(""), NotesError::refused("osascript exit " + std::to_string(number))) << name;
+  }
+  setenv("ANSWER_SIGNAL", "KILL", 1);
   setenv("ANSWER_ERR", "dying\\n", 1);
   EXPECT_EQ(failureOf(""), NotesError::refused("dying"));
   unsetenv("ANSWER_SIGNAL");
@@ -324,8 +327,9 @@ TEST_F(ScriptRunnerTest, CancelledWhileRunningTerminatesTheHostAndItsChildren) {
 TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildrenAsTimedOut) {
   useHost(testHost("sleeper.sh"));
   Witness witness;
-  auto call =
-      std::async(std::launch::async, [] { return failureOf("delay 30", {}, 0, std::chrono::seconds(1)); });
+  auto call = std::async(std::launch::async, [] {
+    return failureOf("delay 30", {}, 0, HostLimits{.margin = std::chrono::seconds(1)});
+  });
   ASSERT_EQ(witness.readUntil("started\n"), "started\n");
   witness.closeWriteEnd();
 
@@ -333,11 +337,90 @@ TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildr
   EXPECT_EQ(witness.readUntil("<end>"), "<end>");
 }
 
+// A host that ignores SIGTERM, as the child it leaves in its group does, is killed with that child
+// once the grace has passed; the outcome is the one that ended it.
+TEST_F(ScriptRunnerTest, HostThatIgnoresTerminationIsKilledWithItsChildrenAfterTheGrace) {
+  useHost(testHost("stubborn.sh"));
+  const HostLimits limits{.margin = std::chrono::seconds(1), .killGrace = std::chrono::milliseconds(200)};
+  for (const bool cancel : {true, false}) {
+    Witness witness;
+    CancellationSource source;
+    const int timeout = cancel ? scriptTimeout : 0;
+    auto call = std::async(std::launch::async,
+                           [&] { return failureOf("delay 30", source.token(), timeout, limits); });
+    ASSERT_EQ(witness.readUntil("started\n"), "started\n");
+    witness.closeWriteEnd();
+
+    if (cancel) source.cancel();
+
+    EXPECT_EQ(call.get(), cancel ? NotesError::cancelled() : NotesError::timedOut());
+    EXPECT_EQ(witness.readUntil("<end>"), "<end>") << (cancel ? "cancelled" : "timed out");
+  }
+}
+
+// SIGKILL waits for the grace: a host that takes a second to clean up after SIGTERM finishes.
+TEST_F(ScriptRunnerTest, TerminatedHostHasTheGraceToEndByItself) {
+  useHost(testHost("graceful.sh"));
+  Witness witness;
+  CancellationSource source;
+  auto call = std::async(std::launch::async, [&] { return failureOf("delay 30", source.token()); });
+  ASSERT_EQ(witness.readUntil("started\n"), "started\n");
+  witness.closeWriteEnd();
+
+  source.cancel();
+
+  EXPECT_EQ(call.get(), NotesError::cancelled());
+  EXPECT_EQ(witness.readUntil("<end>"), "cleaning\ncleaned\n<end>");
+}
+
+// Up to the cap the host's output counts as usual; beyond it the call is refused, whichever stream
+// outgrew it and however the host ended, and a host that would write without end is stopped.
+TEST_F(ScriptRunnerTest, OutputBeyondTheCapIsRefused) {
+  const struct {
+    const char* fd;
+    const char* bytes;
+    const char* status;
+    std::optional<NotesError> expected;  // absent: succeeds with the bytes written
+  } cases[] = {
+      {"1", "4096", "0", std::nullopt},
+      {"2", "4096", "1", NotesError::refused(std::string(4096, 'x'))},
+      {"1", "4097", "0", NotesError::refused("osascript wrote more than 4096 bytes to its standard output")},
+      {"1", "4097", "1", NotesError::refused("osascript wrote more than 4096 bytes to its standard output")},
+      {"2", "4097", "1", NotesError::refused("osascript wrote more than 4096 bytes to its standard error")},
+      {"2", "4097", "0", NotesError::refused("osascript wrote more than 4096 bytes to its standard error")},
+      {"1", "endless", "0",
+       NotesError::refused("osascript wrote more than 4096 bytes to its standard output")},
+      {"2", "endless", "0",
+       NotesError::refused("osascript wrote more than 4096 bytes to its standard error")},
+  };
+  useHost(testHost("flood.sh"));
+  const HostLimits limits{.outputCap = 4096};
+  for (const auto& flood : cases) {
+    setenv("FLOOD_FD", flood.fd, 1);
+    setenv("FLOOD_BYTES", flood.bytes, 1);
+    setenv("ANSWER_STATUS", flood.status, 1);
+    const std::string label =
+        std::string("fd ") + flood.fd + ", " + flood.bytes + " bytes, status " + flood.status;
+    if (!flood.expected) {
+      EXPECT_EQ(osascript("", appleScript, scriptTimeout, {}, limits), std::string(4096, 'x')) << label;
+      continue;
+    }
+    const NotesError error = failureOf("", {}, scriptTimeout, limits);
+    EXPECT_EQ(error, *flood.expected) << label << ": " << error.description();
+  }
+}
+
+TEST_F(ScriptRunnerTest, OutputCapIsAQuarterGibibyteUnlessGiven) {
+  EXPECT_EQ(HostLimits().outputCap, std::size_t{256} * 1024 * 1024);
+  EXPECT_EQ(HostLimits().killGrace, std::chrono::seconds(3));
+}
+
 // 115964117 s is 8 ms more than a multiple of 2^32 ms: a wait cut down to an int of milliseconds
 // would end after 8 ms.
 TEST_F(ScriptRunnerTest, TimeLimitOfYearsIsKeptWhole) {
   useHost(testHost("late.sh"));
-  EXPECT_EQ(osascript("", appleScript, 115964117, {}, std::chrono::seconds(0)), "late\n");
+  EXPECT_EQ(osascript("", appleScript, 115964117, {}, HostLimits{.margin = std::chrono::seconds(0)}),
+            "late\n");
 }
 
 TEST_F(ScriptRunnerTest, ScriptHostIsTheEnvironmentsChoiceOrTheSystemHost) {

@@ -1,13 +1,15 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -17,6 +19,13 @@ namespace {
 
 std::system_error systemError(int code, const std::string& what) {
   return std::system_error(code, std::generic_category(), what);
+}
+
+// Held from a pipe's creation until both its ends are close-on-exec, and around every start of a
+// child, so that a child never inherits the ends of a pipe made at the same time.
+std::mutex& spawnLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 // Owns the attributes and file actions of one posix_spawn call.
@@ -56,6 +65,16 @@ class SpawnSettings {
 
 }  // namespace
 
+Pipe makePipe() {
+  const std::lock_guard guard(spawnLock());
+  int ends[2];
+  if (::pipe(ends) != 0) throw systemError(errno, "cannot create a pipe");
+  Pipe pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+  if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0)
+    throw systemError(errno, "cannot set up a pipe");
+  return pipe;
+}
+
 ChildProcess::ChildProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                            int input, int output, int error) {
   std::vector<char*> argv;
@@ -66,47 +85,72 @@ ChildProcess::ChildProcess(const std::filesystem::path& executable, const std::v
   argv.push_back(nullptr);
 
   const SpawnSettings settings(input, output, error);
+  const std::lock_guard guard(spawnLock());
   // posix_spawn returns the error number; it does not set errno.
   const int failure =
       posix_spawn(&pid_, program.c_str(), settings.actions(), settings.attributes(), argv.data(), environ);
   if (failure != 0) throw systemError(failure, "cannot start " + program);
-
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-  if (pidfd < 0) {
-    const int code = errno;
-    signalGroup(SIGKILL);
-    int ignored;
-    waitpid(pid_, &ignored, 0);
-    reaped_ = true;
-    throw systemError(code, "cannot watch " + program);
-  }
-  pidfd_ = FileDescriptor(pidfd);
 }
 
 ChildProcess::~ChildProcess() {
-  if (reaped_) return;
-  signalGroup(SIGKILL);
+  kill();
   try {
-    reap();
+    wait();
   } catch (const std::system_error&) {
   }
 }
 
 void ChildProcess::terminate() { signalGroup(SIGTERM); }
 
+void ChildProcess::kill() { signalGroup(SIGKILL); }
+
 // While the leader is unreaped its id, and so the group's id, cannot be reused.
 void ChildProcess::signalGroup(int signal) {
-  if (!reaped_) killpg(pid_, signal);
+  const std::lock_guard guard(lock_);
+  if (!end_) killpg(pid_, signal);
 }
 
-ProcessEnd ChildProcess::reap() {
-  siginfo_t info{};
-  while (waitid(P_PIDFD, static_cast<id_t>(pidfd_.get()), &info, WEXITED) != 0) {
-    if (errno != EINTR) throw systemError(errno, "cannot collect the host's exit");
+std::optional<ProcessEnd> ChildProcess::ended() {
+  const std::lock_guard guard(lock_);
+  if (end_) return end_;
+  int status = 0;
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid_, &status, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped < 0) throw systemError(errno, "cannot collect the end of a child process");
+  if (reaped == 0) return std::nullopt;
+  if (WIFEXITED(status)) {
+    end_ = ProcessEnd{true, WEXITSTATUS(status)};
+  } else {
+    end_ = ProcessEnd{false, WTERMSIG(status)};
   }
-  reaped_ = true;
-  if (info.si_code == CLD_EXITED) return {true, info.si_status};
-  return {false, info.si_status};
+  return end_;
+}
+
+std::optional<ProcessEnd> ChildProcess::waitFor(std::chrono::steady_clock::duration limit) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  ExitPolling polling;
+  for (;;) {
+    if (std::optional<ProcessEnd> end = ended()) return end;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= giveUp) return std::nullopt;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(polling.next(), giveUp - now));
+  }
+}
+
+ProcessEnd ChildProcess::wait() {
+  ExitPolling polling;
+  for (;;) {
+    if (std::optional<ProcessEnd> end = ended()) return *end;
+    std::this_thread::sleep_for(polling.next());
+  }
+}
+
+std::chrono::steady_clock::duration ExitPolling::next() {
+  const std::chrono::microseconds interval = interval_;
+  interval_ = std::min(interval_ * 5 / 4, std::chrono::microseconds(25'000));
+  return interval;
 }
 
 }  // namespace ombel

@@ -1,11 +1,18 @@
-// A child process that can be signalled without racing its reaping: it is watched through a pidfd
-// and signals go to its process group only until it has been reaped, so they never reach a reused
-// process id. Linux only (pidfd_open, waitid with P_PIDFD).
+// A child process that can be signalled without racing its reaping, and pipes for talking to one.
+//
+// The child is only ever reaped by waitpid(WNOHANG) under the same lock that guards the signals, so
+// a signal can reach it (and its process group) only while it is still unreaped: its id, and so
+// its group's id, cannot have been reused by then. Its end is noticed by asking again at growing
+// intervals (from a quarter of a millisecond up to 25 ms), which POSIX offers everywhere, where a
+// pidfd (Linux) or kqueue (macOS) would need a half per platform.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +26,17 @@ struct ProcessEnd {
   int code = 0;        // the exit status, or the signal number when !exited
 };
 
-// terminate() may run on another thread than reap(), but never at the same time or after it: the
-// caller keeps the two apart with a lock of its own.
+struct Pipe {
+  FileDescriptor readEnd;
+  FileDescriptor writeEnd;
+};
+
+// A pipe whose two ends are close-on-exec. Made under the lock that ChildProcess holds while it
+// starts a child, so that no child started at the same time through ChildProcess inherits them
+// (pipe2 with O_CLOEXEC, which does this in one step, is Linux's). Throws std::system_error.
+Pipe makePipe();
+
+// All members may be called from any thread, at the same time.
 class ChildProcess {
  public:
   // Starts `executable` with `arguments` (argv[0] excluded) and its standard input, output and
@@ -33,21 +49,37 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Becomes readable (poll: POLLIN) once the process has ended; it stays unreaped until reap().
-  int endDescriptor() const { return pidfd_.get(); }
-
-  // Sends SIGTERM to the process's group. Does nothing once the process has been reaped.
+  // Send SIGTERM, or SIGKILL, to the process's group. Do nothing once the process has been reaped.
   void terminate();
+  void kill();
 
-  // Waits for the process to end and collects how it ended. Call once.
-  ProcessEnd reap();
+  // Reaps the process if it has ended, without waiting, and returns how it ended; absent while it
+  // runs. Once reaped, returns the same end on every call. Throws std::system_error.
+  std::optional<ProcessEnd> ended();
+
+  // Waits until the process has ended, at most `limit`, and returns what ended() returns then.
+  std::optional<ProcessEnd> waitFor(std::chrono::steady_clock::duration limit);
+
+  // Waits as long as it takes.
+  ProcessEnd wait();
 
  private:
   void signalGroup(int signal);
 
+  std::mutex lock_;
   pid_t pid_ = -1;
-  FileDescriptor pidfd_;
-  bool reaped_ = false;
+  std::optional<ProcessEnd> end_;  // set when the process has been reaped
+};
+
+// The growing intervals at which a child's end is asked for: each is a quarter longer than the one
+// before, from 250 microseconds up to 25 milliseconds, so that a short script is noticed within a
+// quarter of its run and a long one costs forty cheap system calls a second.
+class ExitPolling {
+ public:
+  std::chrono::steady_clock::duration next();
+
+ private:
+  std::chrono::microseconds interval_{250};
 };
 
 }  // namespace ombel

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Prints where its standard output goes and the permissions of the folder holding that file.
+# Prints where its standard output goes and the permissions of the folder holding that file, as
+# `ls -l` shows them. The runner's folder is the only one in the test's own TMPDIR.
 cat > /dev/null
-out=$(readlink /proc/$$/fd/1)
+out=$(ls -d "$TMPDIR"/ombel-osascript-*/out)
 echo "$out"
-stat -c %a "$(dirname "$out")"
+ls -ld "$(dirname "$out")" | cut -c 1-10

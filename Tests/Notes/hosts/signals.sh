@@ -1,8 +1,14 @@
 #!/bin/sh
-# Prints the signal masks it was started with, as /proc gives them: "SigBlk:" and "SigIgn:" lines.
-# They are read first and by builtins only: around each fork the shell blocks every signal and then
-# clears its mask, so neither a child nor a later look would see the masks it was started with.
-while read -r label value; do
-  case "$label" in SigBlk: | SigIgn:) echo "$label $value" ;; esac
-done < /proc/$$/status
+# Shows the signal state it was started with. First thing, before the shell has forked (around each
+# fork it blocks every signal and then clears its mask), it sends itself SIGUSR1 from a builtin: it
+# dies of it at once unless SIGUSR1 came in blocked, and then it says so and ends. Otherwise (with
+# SIGNALS_SEND_USR1 unset) it prints "pipe: STATUS", the status of a child that wrote to a pipe
+# nobody reads: 128 plus SIGPIPE's number when SIGPIPE came in at its default action.
+if [ -n "${SIGNALS_SEND_USR1-}" ]; then
+  kill -s USR1 $$
+  echo "USR1 was blocked"
+  exit 0
+fi
 cat > /dev/null
+status=$({ { yes; echo $? >&3; } | :; } 3>&1)
+echo "pipe: $status"

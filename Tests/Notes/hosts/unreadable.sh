@@ -1,7 +1,8 @@
 #!/bin/sh
 # Puts a folder in place of the file that its descriptor UNREADABLE_FD (1 or 2) writes to, then
-# exits with ANSWER_STATUS.
+# exits with ANSWER_STATUS. The runner's folder is the only one in the test's own TMPDIR.
 cat > /dev/null
-file=$(readlink /proc/$$/fd/"$UNREADABLE_FD")
+case "$UNREADABLE_FD" in 1) name=out ;; 2) name=err ;; esac
+file=$(ls -d "$TMPDIR"/ombel-osascript-*)/$name
 rm "$file" && mkdir "$file"
 exit "${ANSWER_STATUS:-0}"
