@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Cancellation.h"
+#include "EnvironmentChange.h"
 #include "NotesError.h"
 #include "NotesErrorOf.h"
 #include "StandInNotes.h"
@@ -292,30 +294,22 @@ TEST(BodyFetchingTest, KeepsTrailingLineFeedsInARangeAndLosesThemByID) {
   EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(2)), "<div>two</div>");
 }
 
-TEST(BodyFetchingTest, CutsABodyAtCharacter30AndKeepsCharacter31) {
+TEST(BodyFetchingTest, KeepsSeparatorsInBodiesAndReadsABodyThatForgesARecordEndByID) {
+  const std::string US = "\x1f", RS = "\x1e";
   nlohmann::json notes = numberedNotes(3);
-  notes[0]["body"] =
-      "ab\x1e"
-      "cd";
-  notes[1]["body"] =
-      "ab\x1e"
-      "cd\x1f"
-      "ef";
-  notes[2]["body"] =
-      "ab\x1f"
-      "cd";
+  notes[0]["body"] = "ab" + RS + "cd" + RS;
+  notes[1]["body"] = "ab" + RS + "cd" + US + "ef";
+  notes[2]["body"] = "ab" + US + "cd" + US;
   const Fetch fetch = fetchFromStandIn(notes, 100);
-  EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(1)), "ab");
-  EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(2)),
-            "ab\x1e"
-            "cd\x1f"
-            "ef");
-  EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(3)),
-            "ab\x1f"
-            "cd");
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(static_cast<int>(i) + 1)), notes[i]["body"]) << i;
+  // The second body reads as two records where Notes wrote one, in every range holding it.
   EXPECT_EQ(fetch.calls, (std::vector<std::string>{rangeCall(1, 3), rangeCall(1, 1), rangeCall(2, 3),
                                                    rangeCall(2, 2), byIDCall(2), rangeCall(3, 3)}));
-  ASSERT_EQ(fetch.log.size(), 1u);
+  ASSERT_EQ(fetch.log.size(), 2u);
+  EXPECT_EQ(fetch.log[0], "    note " + standInNoteID(2) +
+                              " refused as a range: refused(\"Notes wrote 1 body, but 2 could be read\")");
+  EXPECT_TRUE(fetch.bodies.unreadIDs.empty());
 }
 
 TEST(BodyFetchingTest, ReadsRangePairsFromTheDump) {
@@ -329,36 +323,75 @@ TEST(BodyFetchingTest, ReadsRangePairsFromTheDump) {
   EXPECT_EQ(fetchBodyByID(standInNoteID(2)), "line\nbreak");
 }
 
-// Dumps no stand-in library can hold, written by a host that copies them in place.
-TEST(BodyFetchingTest, ReadsBadRangeDumpsWithoutFailingOrLosingBodies) {
+// Dumps no stand-in library can hold, written by a host that copies them in place and prints a
+// count of its own.
+TEST(BodyFetchingTest, ReadsBadRangeDumpsWithoutLosingBodiesOrPassingOffWhatIsNoRecord) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const std::string US = "\x1f", RS = "\x1e";
   const std::string enormous(8 << 20, 'b');
   const struct {
     const char* name;
     std::string dump;
-    Pairs expected;
+    std::string count;
+    std::optional<Pairs> expected;  // absent: refused
   } cases[] = {
-      {"invalid UTF-8 in a body", "a" + US + "caf\xC3 \xFF!" + RS, {{"a", "caf\uFFFD \uFFFD!"}}},
-      {"invalid UTF-8 in an id", " \xE2\x82id\n" + US + "b" + RS, {{"\uFFFDid", "b"}}},
-      {"a record without a unit separator", "junk" + RS + " " + RS + "a" + US + "b" + RS, {{"a", "b"}}},
-      {"empty records", RS + RS + "a" + US + RS + US + RS, {{"a", ""}, {"", ""}}},
-      {"no separator after the last record", "a" + US + "b" + US + "c", {{"a", "b" + US + "c"}}},
-      {"line ends of another system", "a\r\n" + US + "x\r\ny\rz" + RS, {{"a", "x\ny\nz"}}},
-      {"an enormous body", "a" + US + enormous + RS, {{"a", enormous}}},
-      {"nothing at all", "", {}},
+      {"invalid UTF-8 in a body", "a" + US + "caf\xC3 \xFF!" + RS, "1", Pairs{{"a", "caf\uFFFD \uFFFD!"}}},
+      {"invalid UTF-8 in an id", " \xE2\x82id\n" + US + "b" + RS, "1", Pairs{{"\uFFFDid", "b"}}},
+      {"separators in a body", "a" + US + US + "x" + RS + RS + "y" + RS, "1",
+       Pairs{{"a", US + "x" + RS + RS + "y"}}},
+      {"empty records", RS + RS + "a" + US + RS + US + RS, "2", Pairs{{"a", ""}, {"", ""}}},
+      {"line ends of another system", "a\r\n" + US + "x\r\ny\rz" + RS, "1", Pairs{{"a", "x\ny\nz"}}},
+      {"an enormous body", "a" + US + enormous + RS, "1", Pairs{{"a", enormous}}},
+      {"nothing at all", "", "0", Pairs{}},
+      {"a record without a unit separator", "junk" + RS + " " + RS + "a" + US + "b" + RS, "1", std::nullopt},
+      {"no separator after the last record", "a" + US + "b" + US + "c", "1", std::nullopt},
+      {"a body that forges a record end", "a" + US + "x" + RS + "b" + US + "y" + RS, "1", std::nullopt},
+      {"fewer records than printed", "a" + US + "b" + RS, "2", std::nullopt},
+      {"nothing where one was printed", "", "1", std::nullopt},
+      {"no count printed", "a" + US + "b" + RS, "", std::nullopt},
+      {"NUL bytes", std::string(16, '\0'), "1", std::nullopt},
   };
   const testing::TemporaryFolder folder;
   const std::filesystem::path source = folder.path() / "source";
   const std::filesystem::path dump = folder.path() / "dump.notes";
-  setenv("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").c_str(), 1);
-  setenv("DUMP_SOURCE", source.c_str(), 1);
-  setenv("DUMP_TARGET", dump.c_str(), 1);
+  testing::EnvironmentChange environment("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").string());
+  environment.set("DUMP_SOURCE", source.string());
+  environment.set("DUMP_TARGET", dump.string());
   for (const auto& each : cases) {
     std::ofstream(source, std::ios::binary) << each.dump;
-    EXPECT_EQ(fetchBodiesRange(standInFolderID, 1, 1, dump), each.expected) << each.name;
+    const testing::EnvironmentChange count("DUMP_COUNT", each.count);
+    if (each.expected) {
+      EXPECT_EQ(fetchBodiesRange(standInFolderID, 1, 1, dump), *each.expected) << each.name;
+      continue;
+    }
+    const std::optional<NotesError> error =
+        testing::notesErrorOf([&] { fetchBodiesRange(standInFolderID, 1, 1, dump); });
+    ASSERT_TRUE(error) << each.name;
+    EXPECT_EQ(error->kind(), NotesError::Kind::refused) << each.name;
+    EXPECT_TRUE(error->message().starts_with("Notes wrote ")) << each.name << ": " << error->message();
   }
-  unsetenv("OMBEL_OSASCRIPT");
+}
+
+TEST(BodyFetchingTest, NamesWhatDidNotAddUpInARange) {
+  const std::string US = "\x1f", RS = "\x1e";
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"a" + US + "b" + RS, "2", "Notes wrote 2 bodies, but 1 could be read"},
+      {"a" + US + "b" + RS + "junk", "1", "Notes wrote 1 body, but 1 could be read and 1 not"},
+      {"a" + US + "b" + RS, "", "Notes wrote an unknown number of bodies, but 1 could be read"},
+  };
+  const testing::TemporaryFolder folder;
+  const std::filesystem::path source = folder.path() / "source";
+  const std::filesystem::path dump = folder.path() / "dump.notes";
+  testing::EnvironmentChange environment("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").string());
+  environment.set("DUMP_SOURCE", source.string());
+  environment.set("DUMP_TARGET", dump.string());
+  for (const auto& [written, count, message] : cases) {
+    std::ofstream(source, std::ios::binary) << written;
+    const testing::EnvironmentChange printed("DUMP_COUNT", count);
+    EXPECT_EQ(testing::notesErrorOf([&] { fetchBodiesRange(standInFolderID, 1, 1, dump); }),
+              NotesError::refused(message))
+        << message;
+  }
 }
 
 }  // namespace

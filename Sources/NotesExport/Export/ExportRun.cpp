@@ -82,7 +82,9 @@ class ExportRun {
     step_(Listing{folder.folder});
     // Removed when the folder ends however it ends.
     const RemovedOnExit dump(workFolder_ / ("dump-" + newUUIDText() + ".notes"));
-    const std::vector<NoteMeta> notes = fetchFolderNotes(folder.id, dump.path(), stamper_, stop_);
+    const NoteListing listing = fetchFolderNotes(folder.id, dump.path(), stamper_, stop_);
+    requireEveryNote(listing, folder.count, folder.account + " / " + folder.folder);
+    const std::vector<NoteMeta>& notes = listing.notes;
 
     std::vector<const NoteMeta*> unlocked;
     for (const NoteMeta& note : notes)

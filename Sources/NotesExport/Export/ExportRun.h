@@ -17,8 +17,10 @@ namespace ombel {
 // is checked before each folder is listed and handed to every script.
 // Throws std::invalid_argument when options.chunk or options.maxNotes is below 1 or options.zone is
 // unknown (before anything else), NotesError and the JSON reader's error from the Notes bridge unchanged,
-// CancellationError when `stop` is requested, and std::filesystem::filesystem_error when the bundle cannot be
-// written; on failure what was written stays in `workFolder`.
+// NotesError::refused when a folder's listing does not hold every note that Notes counted in it (so no
+// note goes missing without a word), CancellationError when `stop` is requested, and
+// std::filesystem::filesystem_error when the bundle cannot be written; on failure what was written stays in
+// `workFolder`.
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
                           CancellationToken stop = {});

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "Cancellation.h"
-#include "DumpSeparators.h"
+#include "DumpRecords.h"
 #include "ErrorText.h"
 #include "NoteListing.h"
 #include "NotesError.h"
@@ -163,15 +163,21 @@ std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_vi
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
                                                                   CancellationToken stop) {
-  osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
+  const std::string output =
+      osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
   const std::string dump = readDump(path);
+  const DumpRecords read = readDumpRecords(dump, 0);
+  const std::optional<std::int64_t> counted = printedCount(output);
+  const auto records = static_cast<std::int64_t>(read.records.size());
+  if (read.unreadable > 0 || counted != records)
+    throw NotesError::refused(
+        "Notes wrote " + (counted ? std::to_string(*counted) : "an unknown number of") +
+        (counted == 1 ? " body" : " bodies") + ", but " + std::to_string(records) + " could be read" +
+        (read.unreadable > 0 ? " and " + std::to_string(read.unreadable) + " not" : ""));
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const std::string_view record : pySplit(dump, recordSeparator)) {
-    if (record.empty()) continue;
-    const std::size_t separator = record.find(static_cast<char>(unitSeparator));
-    if (separator == std::string_view::npos) continue;
-    pairs.emplace_back(pyStrip(record.substr(0, separator)), record.substr(separator + 1));
-  }
+  pairs.reserve(read.records.size());
+  for (const std::vector<std::string_view>& fields : read.records)
+    pairs.emplace_back(pyStrip(fields[0]), fields[1]);
   return pairs;
 }
 

@@ -30,7 +30,10 @@ Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes
                    const std::filesystem::path& dump, const LogFunction& log,
                    const std::function<void(std::int64_t done)>& progress, CancellationToken stop = {});
 
-// The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based).
+// The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based), read by
+// their structure (see DumpRecords.h), so a body keeps the separators it holds. Throws
+// NotesError::refused when the dump does not hold exactly as many whole records as the script
+// printed; the body fetch then narrows the range as for any refusal, down to single notes by id.
 std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,

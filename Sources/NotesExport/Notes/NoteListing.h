@@ -2,7 +2,9 @@
 // back from it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +22,28 @@ std::string quoted(std::string_view value);
 // The script that writes the folder's metadata dump to `path`.
 std::string noteListingScript(std::string_view folderID, const std::filesystem::path& path);
 
-// The folder's notes in Notes' order, locked ones included. The dump at `path` is left for the
-// caller. Throws what osascript() throws.
-std::vector<NoteMeta> fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
-                                       const Stamper& stamper, CancellationToken stop = {});
+// One folder's listing as read back from its dump (see DumpRecords.h for how records are found).
+struct NoteListing {
+  std::vector<NoteMeta> notes;          // the dump's whole records, in Notes' order
+  std::optional<std::int64_t> counted;  // the number of notes the script printed, when it printed one
+  std::int64_t unreadable = 0;          // parts of the dump that are no whole record
+};
 
-// The notes of a metadata dump's text; records that are not five fields are dropped.
-std::vector<NoteMeta> readNoteRecords(std::string_view dump, const Stamper& stamper);
+// The folder's notes in Notes' order, locked ones included, with the count the script printed. The
+// dump at `path` is left for the caller. Throws what osascript() throws.
+NoteListing fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
+                             const Stamper& stamper, CancellationToken stop = {});
+
+// Throws NotesError::refused unless `listing` holds every note its script counted, whole, and at
+// least `folderCount` notes, the folder listing's count: otherwise notes would go missing without a
+// word. `where` names the folder in the message, e.g. "Notes counted 19 notes in iCloud / Notes, but
+// only 17 could be read from its listing."
+void requireEveryNote(const NoteListing& listing, std::int64_t folderCount, std::string_view where);
+
+// The notes of a metadata dump's text, `counted` left absent. A record is an id, a name, two dates
+// and a locked flag ("true" or "false" in any case, white space around it ignored); only the name may
+// hold separators.
+NoteListing readNoteRecords(std::string_view dump, const Stamper& stamper);
 
 // The dump file's text decoded as UTF-8 (bad sequences replaced) with universal newlines; the
 // empty text when the file is missing or unreadable. Never throws.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Takes its script and, as a range script does, writes its dump: a copy of the file DUMP_SOURCE at
-# DUMP_TARGET. Prints the count of 1.
+# DUMP_TARGET. Prints DUMP_COUNT as the count of records written (1 when it is not set).
 cat > /dev/null
 cp "$DUMP_SOURCE" "$DUMP_TARGET"
-echo 1
+echo "${DUMP_COUNT-1}"
