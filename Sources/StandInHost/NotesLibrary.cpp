@@ -96,11 +96,26 @@ LibraryNote readNote(const Member& member) {
   return note;
 }
 
+SpoiledListing readSpoiledListing(const Member& faults) {
+  const std::string text = faults.text("spoilListing", "");
+  if (text.empty()) return SpoiledListing::none;
+  if (text == "truncated") return SpoiledListing::truncated;
+  if (text == "garbage") return SpoiledListing::garbage;
+  if (text == "empty") return SpoiledListing::empty;
+  if (text == "nul") return SpoiledListing::nul;
+  faults.at("spoilListing").fail("must be \"truncated\", \"garbage\", \"empty\" or \"nul\"");
+}
+
 LibraryFolder readFolder(const Member& member) {
   member.expectObject();
   LibraryFolder folder;
   folder.name = member.text("name");
   folder.id = member.text("id");
+  if (member.has("faults")) {
+    Member faults = member.at("faults");
+    faults.expectObject();
+    folder.spoilListing = readSpoiledListing(faults);
+  }
   for (const Member& note : member.list("notes")) folder.notes.push_back(readNote(note));
   for (const Member& sub : member.list("folders")) folder.folders.push_back(readFolder(sub));
   return folder;

@@ -27,9 +27,19 @@ struct LibraryNote {
   NoteFaults faults;
 };
 
+// How the note listing spoils the folder's metadata dump, while still printing the note count.
+enum class SpoiledListing {
+  none,
+  truncated,  // the dump cut after half its bytes
+  garbage,    // as many bytes as the dump, none of them a separator, no record at all
+  empty,      // nothing written
+  nul,        // as many NUL bytes as the dump
+};
+
 struct LibraryFolder {
   std::string name;
   std::string id;
+  SpoiledListing spoilListing = SpoiledListing::none;
   std::vector<LibraryNote> notes;
   std::vector<LibraryFolder> folders;
 };

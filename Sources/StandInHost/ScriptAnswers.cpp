@@ -98,6 +98,23 @@ HostReply answer(const NotesLibrary& library, const FolderListingScript&, std::s
   return {true, out.dump()};
 }
 
+// The metadata dump as the folder's listing fault leaves it.
+std::string spoiled(std::string records, SpoiledListing spoil) {
+  switch (spoil) {
+    case SpoiledListing::none: return records;
+    case SpoiledListing::truncated: return records.substr(0, records.size() / 2);
+    case SpoiledListing::garbage:
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto byte = static_cast<char>((i * 37 + 11) % 256);
+        records[i] = byte == unitSeparator || byte == recordSeparator ? '?' : byte;
+      }
+      return records;
+    case SpoiledListing::empty: return {};
+    case SpoiledListing::nul: return std::string(records.size(), '\0');
+  }
+  return records;
+}
+
 HostReply answer(const NotesLibrary& library, const NoteListingScript& script, std::string_view text) {
   const LibraryFolder* folder = findFolder(library, script.folderID);
   if (!folder) return unknownFolder(text, script.folderID);
@@ -105,7 +122,8 @@ HostReply answer(const NotesLibrary& library, const NoteListingScript& script, s
   for (const LibraryNote& note : folder->notes)
     records += note.id + unitSeparator + note.name + unitSeparator + note.created + unitSeparator +
                note.modified + unitSeparator + (note.locked ? "true" : "false") + recordSeparator;
-  if (!writeDump(script.path, records)) return dumpNotWritten(text, script.path);
+  if (!writeDump(script.path, spoiled(std::move(records), folder->spoilListing)))
+    return dumpNotWritten(text, script.path);
   return {true, std::to_string(folder->notes.size())};
 }
 

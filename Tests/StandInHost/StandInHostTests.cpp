@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -294,6 +296,51 @@ TEST_F(StandInHostTest, NoteListingWritesTheMetadataDumpOverAnOlderOne) {
                          "2023,5,18,0" + US + "false" + RS;
   EXPECT_EQ(testing::fileText(dump), expected);
   EXPECT_EQ(callLogLines(), std::vector<std::string>{"notes F1"});
+}
+
+TEST_F(StandInHostTest, SpoiledListingFaultsSpoilTheDumpAndStillPrintTheCount) {
+  // Separators in names and bodies come from the library itself, written as they are.
+  json library = testLibrary();
+  library["accounts"][0]["folders"][0]["notes"][0]["name"] = std::string("O") + RS + "n" + US + "e";
+  useLibrary(library);
+  HostRun plain = apple(byHand::noteListingScript(dump.string(), "F1"));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string whole = testing::fileText(dump);
+  EXPECT_THAT(whole, StartsWith(noteID(1) + US + "O" + RS + "n" + US + "e" + US + "2023,5,17,45296" + US));
+
+  auto isSeparator = [](char c) { return c == US || c == RS; };
+  const struct {
+    const char* fault;
+    std::function<bool(const std::string&)> spoiled;
+  } cases[] = {
+      {"truncated", [&](const std::string& text) { return text == whole.substr(0, whole.size() / 2); }},
+      {"garbage",
+       [&](const std::string& text) {
+         return text.size() == whole.size() && std::none_of(text.begin(), text.end(), isSeparator) &&
+                text != std::string(text.size(), text.front());
+       }},
+      {"empty", [](const std::string& text) { return text.empty(); }},
+      {"nul", [&](const std::string& text) { return text == std::string(whole.size(), '\0'); }},
+  };
+  for (const auto& each : cases) {
+    library["accounts"][0]["folders"][0]["faults"] = {{"spoilListing", each.fault}};
+    useLibrary(library);
+    testing::writeFileText(dump, "old");
+    HostRun run = apple(byHand::noteListingScript(dump.string(), "F1"));
+    EXPECT_EQ(run.status, 0) << each.fault << ": " << run.err;
+    EXPECT_EQ(run.out, "3\n") << each.fault;
+    EXPECT_TRUE(each.spoiled(testing::fileText(dump))) << each.fault;
+    // Only the listing is spoiled: the folder's bodies still come whole.
+    HostRun range = apple(byHand::bodiesRangeScript(dump.string(), "F1", 1, 1));
+    EXPECT_EQ(range.out, "1\n") << each.fault << ": " << range.err;
+  }
+
+  library["accounts"][0]["folders"][0]["faults"] = {{"spoilListing", "torn"}};
+  useLibrary(library);
+  HostRun refused = apple(byHand::noteListingScript(dump.string(), "F1"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("the library.accounts[0].folders[0].faults.spoilListing must be "
+                                     "\"truncated\", \"garbage\", \"empty\" or \"nul\""));
 }
 
 TEST_F(StandInHostTest, NoteListingOfAnEmptyFolderWritesAnEmptyDump) {
