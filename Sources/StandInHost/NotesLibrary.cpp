@@ -115,6 +115,11 @@ LibraryFolder readFolder(const Member& member) {
     Member faults = member.at("faults");
     faults.expectObject();
     folder.spoilListing = readSpoiledListing(faults);
+    if (faults.has("listedCount")) {
+      Member count = faults.at("listedCount");
+      if (!count.value().is_number_unsigned()) count.fail("must be a count, 0 or more");
+      folder.listedCount = count.value().get<std::int64_t>();
+    }
   }
   for (const Member& note : member.list("notes")) folder.notes.push_back(readNote(note));
   for (const Member& sub : member.list("folders")) folder.folders.push_back(readFolder(sub));

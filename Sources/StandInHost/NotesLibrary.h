@@ -2,7 +2,9 @@
 // Notes' order, with the faults a test wants the host to show.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@ struct LibraryFolder {
   std::string name;
   std::string id;
   SpoiledListing spoilListing = SpoiledListing::none;
+  std::optional<std::int64_t> listedCount;  // the folder listing's count instead of the notes' number
   std::vector<LibraryNote> notes;
   std::vector<LibraryFolder> folders;
 };

@@ -343,6 +343,22 @@ TEST_F(StandInHostTest, SpoiledListingFaultsSpoilTheDumpAndStillPrintTheCount) {
                                      "\"truncated\", \"garbage\", \"empty\" or \"nul\""));
 }
 
+TEST_F(StandInHostTest, ListedCountFaultChangesOnlyTheFolderListingsCount) {
+  json library = testLibrary();
+  library["accounts"][0]["folders"][0]["faults"] = {{"listedCount", 7}};
+  useLibrary(library);
+  HostRun folders = javaScript(byHand::folderListingScript());
+  EXPECT_THAT(folders.out, StartsWith(R"([{"account":"Home","folder":"Top","id":"F1","count":7},)"))
+      << folders.err;
+  HostRun notes = apple(byHand::noteListingScript(dump.string(), "F1"));
+  EXPECT_EQ(notes.out, "3\n") << notes.err;
+
+  library["accounts"][0]["folders"][0]["faults"] = {{"listedCount", -1}};
+  useLibrary(library);
+  EXPECT_THAT(javaScript(byHand::folderListingScript()).err,
+              HasSubstr("the library.accounts[0].folders[0].faults.listedCount must be a count, 0 or more"));
+}
+
 TEST_F(StandInHostTest, NoteListingOfAnEmptyFolderWritesAnEmptyDump) {
   testing::writeFileText(dump, "old");
   HostRun run = apple(byHand::noteListingScript(dump.string(), "F3"));
