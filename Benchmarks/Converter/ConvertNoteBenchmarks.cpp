@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../HTMLTokens/AdversarialShapes.h"
 #include "../HTMLTokens/NoteCorpus.h"
 #include "AttachmentSink.h"
 #include "ConvertNote.h"
@@ -106,6 +107,14 @@ void BM_ConvertDeepNesting(benchmark::State& state) {
              {repeated("<blockquote><b>", 1'000'000) + "x" + repeated("</b></blockquote>", 1'000'000)});
 }
 BENCHMARK(BM_ConvertDeepNesting)->Unit(benchmark::kMillisecond);
+
+// Each shape at 256 KiB and at 1 MiB: the time must grow with the size, not with its square.
+const bool adversarialRegistered = [] {
+  benchmarks::registerAdversarialBenchmarks(
+      "BM_ConvertAdversarial",
+      [](benchmark::State& state, const std::string& body) { convertAll(state, {body}); });
+  return true;
+}();
 
 }  // namespace
 }  // namespace ombel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AdversarialShapes.h"
 #include "HTMLTokenizer.h"
 #include "NoteCorpus.h"
 
@@ -60,12 +61,13 @@ void BM_TokenizeUnclosedComments(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenizeUnclosedComments);
 
-// Inherently quadratic, as in html.parser: without a ">", each "<a x" is a start tag whose
-// attributes run to the end of the input, and the fallback makes text of only its first piece.
-void BM_TokenizeUnclosedTagsWithAttributes(benchmark::State& state) {
-  tokenizeAll(state, {repeated("<a x", static_cast<std::size_t>(state.range(0)))});
-}
-BENCHMARK(BM_TokenizeUnclosedTagsWithAttributes)->Arg(10'000)->Arg(40'000);
+// Each shape at 256 KiB and at 1 MiB: the time must grow with the size, not with its square.
+const bool adversarialRegistered = [] {
+  benchmarks::registerAdversarialBenchmarks(
+      "BM_TokenizeAdversarial",
+      [](benchmark::State& state, const std::string& body) { tokenizeAll(state, {body}); });
+  return true;
+}();
 
 }  // namespace
 }  // namespace ombel

@@ -278,5 +278,49 @@ TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnNoteBodies) {
   expectAgreement(inputs);
 }
 
+// Start tags with no ">" after them, whose attributes run over the tags after them: the tokenizer
+// keeps what one tag's scan found for the next, and must still cut exactly where html.parser does.
+TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnRepeatedUnclosedTags) {
+  OMBEL_SKIP_WITHOUT_PYTHON_3_11();
+  const std::vector<std::string> shapes{
+      "<a x",         "<a x=\"",        "<a x='",     "<a ",
+      "<a/",          "<a x=",          "<a x=\"y\"", "/<=<a",
+      "<a y=\" z=\"", "<a x=\"' y='\"", "<a\u3000x ", "<a\u00A0x=\"",
+      "<a x==\"",     "<a x= \"",       "<a x\"=",    "<a" + std::string(1, '\0') + "b ",
+      "</a x",        "<![CDATA[<a x",
+  };
+  const std::vector<std::string> heads{"", "<!--", "<a x=\"", "<a x='", "=", "/", "<b>"};
+  const std::vector<std::string> tails{"", ">", "\"", "'", " x>", "/>", "<"};
+  std::vector<std::string> inputs;
+  for (const std::string& shape : shapes)
+    for (const std::string& head : heads)
+      for (const std::string& tail : tails)
+        for (const int copies : {1, 2, 3, 7, 40}) {
+          std::string text = head;
+          for (int copy = 0; copy < copies; ++copy) text += shape;
+          inputs.push_back(text + tail);
+        }
+  expectAgreement(inputs);
+}
+
+// Random fragments without ">", so that nearly every start tag runs to the end of the input.
+TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnFragmentsWithoutGreaterThan) {
+  OMBEL_SKIP_WITHOUT_PYTHON_3_11();
+  const std::vector<std::string> atoms{
+      "<a", "<b ",  " ",  "x",    "=",   "==",     "\"",     "'",
+      "/",  "<!--", "</", "&amp", "\t",  "\u00A0", "\u3000", std::string(1, '\0'),
+      "y=", "<",    "-",  "\n",   "\x0b"};
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<std::size_t> pick(0, atoms.size() - 1);
+  std::uniform_int_distribution<int> length(1, 400);
+  std::vector<std::string> inputs;
+  for (int n = 0; n < 1500; ++n) {
+    std::string text;
+    for (int count = length(random); count > 0; --count) text += atoms[pick(random)];
+    inputs.push_back(text);
+  }
+  expectAgreement(inputs);
+}
+
 }  // namespace
 }  // namespace ombel

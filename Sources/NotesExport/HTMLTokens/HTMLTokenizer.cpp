@@ -47,21 +47,6 @@ std::string_view loweredName(std::string_view in, std::size_t from, PlainName na
   return scratch;
 }
 
-// The characters that end a tag name in tagfind and locateStartTagEnd.
-bool endsTagName(char c) {
-  switch (c) {
-    case '\t':
-    case '\n':
-    case '\r':
-    case '\f':
-    case ' ':
-    case '/':
-    case '>':
-    case '\0': return true;
-    default: return false;
-  }
-}
-
 std::size_t searchedIndex(TokenizerPattern pattern) {
   return static_cast<std::size_t>(pattern) - static_cast<std::size_t>(TokenizerPattern::commentClose);
 }
@@ -79,9 +64,7 @@ void HTMLTokenizer::goahead(bool end) {
   const std::size_t n = input_.size();
   noGreaterThanFrom_ = none;
   noMatchFrom_.fill(none);
-  tagNameRunsToEndFrom_ = n;
-  while (tagNameRunsToEndFrom_ > 0 && !endsTagName(input_[tagNameRunsToEndFrom_ - 1]))
-    --tagNameRunsToEndFrom_;
+  startTagEnd_.reset(input_);
 
   std::size_t i = 0;
   while (i < n) {
@@ -131,6 +114,7 @@ void HTMLTokenizer::goahead(bool end) {
     emitText(i, n, true);
     i = n;
   }
+  startTagEnd_.reset({});
   input_.erase(0, i);
 }
 
@@ -201,10 +185,7 @@ void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
-  // locateStartTagEnd cannot stop before the end when the tag name runs there.
-  if (i + 1 >= tagNameRunsToEndFrom_) return -1;
-  matchAt(TokenizerPattern::locateStartTagEnd, i);
-  const std::size_t j = matcher_.end();
+  const std::size_t j = startTagEnd_.locate(i);
   if (j >= input_.size()) return -1;
   const char next = input_[j];
   if (next == '>') return static_cast<std::ptrdiff_t>(j + 1);

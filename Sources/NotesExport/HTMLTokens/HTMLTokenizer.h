@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HTMLToken.h"
+#include "StartTagEnd.h"
 #include "TokenSink.h"
 #include "TokenizerPatterns.h"
 
@@ -64,12 +65,11 @@ class HTMLTokenizer {
   TokenSink& sink_;
   PatternMatcher matcher_;
   // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
-  // true. Within one goahead: no ">" stands at or after noGreaterThanFrom_, no searched pattern
-  // matches at or after its noMatchFrom_, and no character that ends a tag name stands at or after
-  // tagNameRunsToEndFrom_.
+  // true. Within one goahead: no ">" stands at or after noGreaterThanFrom_, and no searched pattern
+  // matches at or after its noMatchFrom_. startTagEnd_ remembers the same of start tags.
   std::size_t noGreaterThanFrom_ = 0;
   std::array<std::size_t, searchedPatternCount> noMatchFrom_{};
-  std::size_t tagNameRunsToEndFrom_ = 0;
+  StartTagEnd startTagEnd_;
   // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
   // serves the next one.
   std::vector<HTMLAttribute> attributes_;

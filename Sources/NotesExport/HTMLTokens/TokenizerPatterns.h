@@ -14,7 +14,7 @@ enum class TokenizerPattern {
   // Matched anchored at a position.
   tagfind,
   attrfind,
-  locateStartTagEnd,
+  locateStartTagEnd,  // the tokenizer finds its end with StartTagEnd; tests check one against the other
   endtagfind,
   declname,
   // Searched from a position.
