@@ -1,5 +1,7 @@
 // ombel-stand-in-host: takes the place of /usr/bin/osascript where there is no Notes, answering the
 // exporter's scripts from a Notes library file. See docs/stand-in-host.md.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -31,7 +33,8 @@ constexpr const char* usage =
     "  --library FILE   the library (otherwise OMBEL_NOTES_LIBRARY)\n"
     "  -l LANGUAGE      the script's language, AppleScript unless given\n"
     "\n"
-    "OMBEL_STAND_IN_CALL_LOG names a file that gets one line per script answered.\n";
+    "OMBEL_STAND_IN_CALL_LOG names a file that gets one line per script answered, and\n"
+    "OMBEL_STAND_IN_PID_LOG one that gets the process id of each host that answers one.\n";
 
 // A command line the host does not take; the message goes to standard error with the usage.
 struct UsageError {
@@ -83,6 +86,9 @@ NotesLibrary loadLibrary(const Options& options) {
 }
 
 int runScript(const Options& options) {
+  // First of all, so that a test that finds a call in the log also finds the host that answers it.
+  if (const char* log = std::getenv("OMBEL_STAND_IN_PID_LOG"); log && *log)
+    appendCallLog(log, std::to_string(getpid()));
   std::string text(std::istreambuf_iterator<char>(std::cin), {});
   Script script = recogniseScript(text, options.language);
   if (const char* log = std::getenv("OMBEL_STAND_IN_CALL_LOG"); log && *log)

@@ -1,11 +1,17 @@
 // Ctrl-C while Notes is working: ombel-export ends the scripting host, removes every temporary and
 // work folder, and exits with status 130.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,23 +20,23 @@
 #include <gtest/gtest.h>
 
 #include "ExporterSandbox.h"
+#include "FileDescriptor.h"
 
 namespace ombel::testing {
 namespace {
 
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
-// The processes whose environment holds `variable` exactly ("NAME=value").
-std::vector<std::string> processesWith(const std::string& variable) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string environment = '\0' + fileTextIfReadable(entry.path() / "environ");
-    if (environment.find('\0' + variable + '\0') != std::string::npos) found.push_back(name);
-  }
-  return found;
+// The hosts named in the stand-in host's pid log that are still there (or not yet reaped):
+// kill(pid, 0) fails with ESRCH only for a process that is gone.
+std::vector<std::string> hostsStillRunning(const std::filesystem::path& pidLog) {
+  std::vector<std::string> running;
+  std::istringstream pids(fileTextIfReadable(pidLog));
+  for (std::string pid; std::getline(pids, pid);)
+    if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) running.push_back(pid);
+  return running;
 }
 
 // Whether `holds` comes true within a minute, asked every 10 ms.
@@ -71,36 +77,40 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
     library["faults"] = {{"delaySeconds", 3}};
     const ExporterSandbox sandbox(library);
     sandbox.writePinsDatabase();
+    const std::filesystem::path pidLog = sandbox.file("hosts.log");
+    std::map<std::string, std::string> environment = sandbox.environment();
+    environment["OMBEL_STAND_IN_PID_LOG"] = pidLog.string();
 
-    Subprocess exporter(exporterPath(), moment.arguments, sandbox.environment());
+    Subprocess exporter(exporterPath(), moment.arguments, environment);
     ASSERT_TRUE(hostIsRunning(sandbox, moment.call)) << moment.name;
+    ASSERT_THAT(hostsStillRunning(pidLog), Not(IsEmpty())) << moment.name << ": the host at work is seen";
     exporter.signal(SIGINT);
     const Finished finished = exporter.wait();
 
     EXPECT_EQ(finished.status, 130) << moment.name << ": " << finished.err;
     EXPECT_THAT(finished.err, EndsWith("ombel-export: interrupted\n")) << moment.name;
     EXPECT_THAT(finished.out, IsEmpty()) << moment.name;
-    EXPECT_THAT(processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string()), IsEmpty())
-        << moment.name;
+    EXPECT_THAT(hostsStillRunning(pidLog), IsEmpty()) << moment.name;
     EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty()) << moment.name;
   }
 }
 
-// Whether the process `pid` is the built exporter, asleep waiting for something.
-bool isSleepingExporter(const std::string& pid) {
-  std::error_code gone;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + pid + "/exe", gone);
-  const std::string stat = fileTextIfReadable("/proc/" + pid + "/stat");
-  const std::size_t state = stat.rfind(") ");
-  return !gone && program == exporterPath() && state != std::string::npos && stat[state + 2] == 'S';
-}
-
-// Waits, at most a minute, until the exporter started in `sandbox` sleeps, waiting for something.
-bool exporterIsWaiting(const ExporterSandbox& sandbox) {
-  return eventually([&] {
-    return std::ranges::any_of(processesWith("OMBEL_STAND_IN_CALL_LOG=" + sandbox.callLogPath().string()),
-                               isSleepingExporter);
-  });
+// Fills `pipe` (non-blocking) and waits, at most a minute, until its reader has taken some of it:
+// the reader is then reading its input, and waits for more. No pipe holds a mebibyte, so a reader
+// that keeps up with the writing has plainly started too.
+bool readerHasStarted(int pipe) {
+  const std::string filler(4096, 'x');
+  std::size_t written = 0;
+  while (written < (1u << 20)) {
+    const ssize_t count = write(pipe, filler.data(), filler.size());
+    if (count < 0) {
+      if (errno != EAGAIN) return false;
+      pollfd writable{pipe, POLLOUT, 0};
+      return poll(&writable, 1, 60'000) == 1 && (writable.revents & POLLOUT) != 0;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
 }
 
 TEST(Interruption, CtrlCEndsAConversionThatWaitsForItsInput) {
@@ -111,7 +121,13 @@ TEST(Interruption, CtrlCEndsAConversionThatWaitsForItsInput) {
   Subprocess converter("/bin/sh",
                        {"-c", "exec \"$0\" convert <>\"$1\"", exporterPath().string(), pipe.string()},
                        sandbox.environment());
-  ASSERT_TRUE(exporterIsWaiting(sandbox));
+  // Opens once the shell has opened its end (before that, ENXIO).
+  FileDescriptor input;
+  ASSERT_TRUE(eventually([&] {
+    input = FileDescriptor(open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    return input.isOpen();
+  }));
+  ASSERT_TRUE(readerHasStarted(input.get()));
   converter.signal(SIGINT);
   const Finished finished = converter.wait();
   EXPECT_EQ(finished.status, -1) << "ended by the signal, as programs without cleanup to do are";

@@ -25,6 +25,7 @@
 
 #include "BodyFetching.h"
 #include "BuildTree.h"
+#include "EnvironmentChange.h"
 #include "FileText.h"
 #include "FolderListing.h"
 #include "NoteListing.h"
@@ -502,6 +503,18 @@ TEST_F(StandInHostTest, CallLogGetsOneLinePerInvocationInOrder) {
   apple("beep");
   EXPECT_EQ(callLogLines(), (std::vector<std::string>{"folders", "notes F1", "bodies F1 1 3", "bodies F1 2 9",
                                                       "body " + noteID(2), "unknown"}));
+}
+
+// Tests find the hosts that are still running through this log, with kill(pid, 0).
+TEST_F(StandInHostTest, PidLogGetsTheProcessIDOfEveryHostThatAnswersAScript) {
+  const std::filesystem::path pids = file("pids.log");
+  const testing::EnvironmentChange environment("OMBEL_STAND_IN_PID_LOG", pids.string());
+  const pid_t unknown = spawnHost({"-"}, "beep");
+  finish(unknown);
+  const pid_t listing = spawnHost({"-l", "JavaScript", "-"}, byHand::folderListingScript());
+  finish(listing);
+  host({"--help"});
+  EXPECT_EQ(testing::fileText(pids), std::to_string(unknown) + "\n" + std::to_string(listing) + "\n");
 }
 
 TEST_F(StandInHostTest, RefusedFolderListingShowsTheFaultText) {

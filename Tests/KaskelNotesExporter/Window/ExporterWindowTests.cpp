@@ -1,5 +1,6 @@
 // The exporter's window driven through its real widgets, against the stand-in scripting host: every
 // screen of the road, the keys, the hints, saving, and both failure screens.
+#include <signal.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
@@ -10,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <memory>
@@ -119,6 +122,8 @@ class ExporterWindowTests : public QObject {
   }
   void tick(const QString& id);
   void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
+  // Where the stand-in host writes the process id of each host started during the test.
+  QString pidLog() const { return scratch_->filePath("hosts.log"); }
 
   QString host_;
   QTemporaryDir home_;
@@ -147,6 +152,7 @@ void ExporterWindowTests::init() {
   qputenv("TMPDIR", scratch_->filePath("tmp").toUtf8());
   library_ = scratch_->filePath("library.json");
   qputenv("OMBEL_NOTES_LIBRARY", library_.toUtf8());
+  qputenv("OMBEL_STAND_IN_PID_LOG", pidLog().toUtf8());
   stand_ = std::make_unique<ombel::testing::StandInPlatform>();
 }
 
@@ -605,31 +611,27 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   QVERIFY(std::filesystem::exists(saved));
 }
 
-// The script hosts that this process started and that are still running.
-int runningHosts() {
+// The script hosts that this test started and that are still there (or not yet reaped), from the
+// stand-in host's pid log: kill(pid, 0) fails with ESRCH only for a process that is gone.
+int runningHosts(const QString& pidLog) {
+  QFile log(pidLog);
+  if (!log.open(QIODevice::ReadOnly)) return 0;
   int hosts = 0;
-  for (const QFileInfo& process : QDir("/proc").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile stat(process.filePath() + "/stat");
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    // pid (comm) state ppid ...
-    const QString line = QString::fromUtf8(stat.readAll());
-    const QStringList after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (line.contains("(ombel-stand-in") && after.size() > 1 && after[0] != "Z" &&
-        after[1].toLongLong() == QCoreApplication::applicationPid())
-      ++hosts;
+  for (const QByteArray& pid : log.readAll().split('\n')) {
+    if (pid.isEmpty()) continue;
+    if (kill(static_cast<pid_t>(pid.toLongLong()), 0) == 0 || errno != ESRCH) ++hosts;
   }
   return hosts;
 }
 
 void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
-  if (!QFileInfo("/proc/self/stat").exists()) QSKIP("the running hosts are read from /proc");
   const json folders = json::array({folder(3, "Notes", json::array({note(1, "One")}))});
   useLibrary(folders);
   openWindow();
   findFolders();
   useLibrary(folders, {{"delaySeconds", 600}});
   widget<QPushButton>("exportButton")->click();
-  QTRY_COMPARE(runningHosts(), 1);
+  QTRY_COMPARE(runningHosts(pidLog()), 1);
   const std::filesystem::path workRoot = ExportModel::workRoot();
   QVERIFY(std::filesystem::exists(workRoot));
 
@@ -637,7 +639,7 @@ void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
   QTimer::singleShot(0, window_.get(), &QWidget::close);
   QCOMPARE(QApplication::exec(), 0);
   QVERIFY(!std::filesystem::exists(workRoot));
-  QTRY_COMPARE(runningHosts(), 0);
+  QTRY_COMPARE(runningHosts(pidLog()), 0);
 }
 
 QTEST_MAIN(ExporterWindowTests)
