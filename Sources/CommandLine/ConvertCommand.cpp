@@ -49,7 +49,7 @@ int runConvert(const ConvertArguments& arguments) {
     for (const std::string& name : note.names) names.push_back(PyJSON::string(name));
     const PyJSON object = PyJSON::object(
         {{"text", PyJSON::string(note.text)}, {"attachments", PyJSON::array(std::move(names))}});
-    std::cout << object.compact() << '\n';
+    std::cout << object.indented() << '\n';
   } else {
     std::cout << note.text << '\n';
   }

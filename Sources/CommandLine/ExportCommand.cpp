@@ -1,24 +1,39 @@
 #include "ExportCommand.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <charconv>
 #include <iostream>
+#include <stdexcept>
 
 #include "Counted.h"
+#include "Destination.h"
 #include "Export/BundleFile.h"
+#include "Export/CanonicalNameSet.h"
 #include "Export/DeletedFolderNames.h"
 #include "Export/ExportRun.h"
 #include "Export/Manifest.h"
 #include "Export/ZipBundle.h"
 #include "FolderChoice.h"
+#include "Interruption.h"
+#include "NearestNames.h"
+#include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
 #include "PyJSON/PyJSON.h"
+#include "ScriptHostCheck.h"
 #include "System/Cancellation.h"
 #include "System/MoveFile.h"
 #include "System/PrivateFolder.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 
 namespace ombel {
 
 namespace {
+
+// The largest range of bodies worth asking for: Notes answers a range in one piece of output.
+constexpr std::int64_t largestChunk = 10000;
 
 // Removes the run's work folder on every way out, and the work root with it unless another run
 // is still using it.
@@ -39,29 +54,69 @@ class WorkFolder {
   std::filesystem::path path_;
 };
 
-ExportOptions optionsFor(const ExportArguments& arguments, CancellationToken stop) {
-  if (arguments.chunk < 1) throw UsageError("--chunk must be at least 1");
-  if (arguments.maxNotes && *arguments.maxNotes < 1) throw UsageError("--max-notes must be at least 1");
+// Passes SIGWINCH on to the display while it is shown.
+class ResizeForwarding {
+ public:
+  ResizeForwarding(Interruption& interruption, ProgressDisplay& display) : interruption_(interruption) {
+    interruption_.onResize([&display] { display.redraw(); });
+  }
+  ~ResizeForwarding() { interruption_.onResize({}); }
+  ResizeForwarding(const ResizeForwarding&) = delete;
+  ResizeForwarding& operator=(const ResizeForwarding&) = delete;
 
+ private:
+  Interruption& interruption_;
+};
+
+std::int64_t wholeNumber(const std::string& option, const std::string& text, std::int64_t least,
+                         std::int64_t most, const std::string& range) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
+      value > most)
+    throw UsageError(option + " takes a whole number " + range + ", not \"" + text + "\"");
+  return value;
+}
+
+ExportOptions optionsFor(const ExportArguments& arguments) {
   ExportOptions options;
   options.countOnly = arguments.dryRun;
-  options.maxNotes = arguments.maxNotes;
-  options.chunk = arguments.chunk;
+  if (arguments.maxNotes)
+    options.maxNotes = wholeNumber("--max-notes", *arguments.maxNotes, 1, INT64_MAX, "of notes, 1 or more");
+  if (arguments.chunk)
+    options.chunk = wholeNumber("--chunk", *arguments.chunk, 1, largestChunk, "from 1 to 10,000");
+  if (arguments.zone) {
+    const std::string& zone = *arguments.zone;
+    if (zone.empty()) throw UsageError("--zone needs the name of a time zone, such as Europe/Berlin");
+    if (!isKnownTimeZone(zone)) {
+      const std::vector<std::string> near = nearestNames(zone, knownTimeZoneNames());
+      throw UsageError("unknown time zone \"" + zone + "\"" +
+                       (near.empty() ? std::string("; zones are named as Europe/Berlin or America/New_York")
+                                     : "; did you mean " + quotedChoices(near, '"') + "?"));
+    }
+    options.zone = zone;
+  }
   options.deletedNames = deletedFolderNames();
-  if (!arguments.zone.empty()) {
-    if (!isKnownTimeZone(arguments.zone)) throw UsageError("unknown time zone \"" + arguments.zone + "\"");
-    options.zone = arguments.zone;
-  }
-  if (!arguments.folders.empty()) {
-    const std::set<std::string> chosen = chooseFolders(listFolders(stop), arguments.folders);
-    options.includes = [chosen](const NotesFolder& folder) { return chosen.contains(folder.id); };
-  }
   return options;
 }
 
-void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle) {
+// Whether the reader of standard output has gone away (`ombel-export export | true`), which a
+// write would only find out at the end of the run.
+bool standardOutputReaderGone() {
+  pollfd output{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+class OutputFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle,
+                  std::int64_t leftOut, std::optional<std::int64_t> limit) {
   if (bundle) {
-    std::cout << "Wrote " << bundle->string() << ": " << counted(summary.notes(), "note", "notes");
+    std::cout << "Wrote " << visibleText(bundle->string()) << ": "
+              << counted(summary.notes(), "note", "notes");
     if (summary.attachments() > 0)
       std::cout << " and " << counted(summary.attachments(), "picture", "pictures");
     std::cout << ".\n";
@@ -71,6 +126,9 @@ void printSummary(const ExportSummary& summary, const std::optional<std::filesys
     std::cout << "Dry run, nothing written: " << counted(listed, "note", "notes") << " to export in "
               << counted(std::ssize(summary.folders()), "folder", "folders") << ".\n";
   }
+  if (leftOut > 0 && limit)
+    std::cout << "Stopped at --max-notes " << *limit << ": the chosen folders hold "
+              << counted(leftOut, "more note that was", "more notes that were") << " not exported.\n";
 
   std::vector<std::string> behind;
   if (summary.skippedLocked() > 0)
@@ -83,16 +141,17 @@ void printSummary(const ExportSummary& summary, const std::optional<std::filesys
     std::cout << ".\n";
   }
   if (!summary.unread().empty()) {
-    std::cout << "Notes couldn't open " << counted(std::ssize(summary.unread()), "note", "notes")
-              << "; open them in Notes, then export again:\n";
+    const bool one = summary.unread().size() == 1;
+    std::cout << "Notes couldn't open " << counted(std::ssize(summary.unread()), "note", "notes") << "; open "
+              << (one ? "it" : "them") << " in Notes, then export again:\n";
     for (const UnreadNote& note : summary.unread())
-      std::cout << "  " << note.id << " in " << note.folder << '\n';
+      std::cout << "  " << visibleText(note.id) << " in " << visibleText(note.folder) << '\n';
   }
   if (!bundle) return;
   if (summary.pinsRead())
     std::cout << "Pins travelled: " << counted(summary.pinned(), "pinned note", "pinned notes") << ".\n";
   else
-    std::cout << "Pins stayed behind: " << summary.pinsWhy() << ".\n";
+    std::cout << "Pins stayed behind: " << visibleText(summary.pinsWhy()) << ".\n";
 }
 
 void printJSON(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle) {
@@ -101,41 +160,107 @@ void printJSON(const ExportSummary& summary, const std::optional<std::filesystem
   std::cout << PyJSON::object(std::move(members)).indented() << '\n';
 }
 
+// Why nothing could be exported, for a run that wrote no note.
+std::string nothingExported(const ExportSummary& summary) {
+  std::string why;
+  if (summary.inNotes() == 0) {
+    why = "Notes has no notes";
+  } else {
+    std::vector<std::string> reasons;
+    if (summary.skippedLocked() > 0)
+      reasons.push_back(counted(summary.skippedLocked(), "is locked", "are locked"));
+    if (summary.skippedDeleted() > 0)
+      reasons.push_back(counted(summary.skippedDeleted(), "is", "are") + " in Recently Deleted");
+    if (!summary.unread().empty())
+      reasons.push_back(counted(std::ssize(summary.unread()), "could", "could") + " not be opened");
+    why = "the chosen folders hold no note that can be exported";
+    if (!reasons.empty()) {
+      why += " (of the notes Notes counted, ";
+      for (std::size_t i = 0; i < reasons.size(); ++i) why += (i == 0 ? "" : ", ") + reasons[i];
+      why += ")";
+    }
+  }
+  return "no note was exported, so no bundle was written: " + why +
+         ". Give --allow-empty to write an empty bundle all the same";
+}
+
 }  // namespace
 
-int runExport(const ExportArguments& arguments, CancellationToken stop) {
-  const ExportOptions options = optionsFor(arguments, stop);
-  const WorkFolder work;
-  ProgressDisplay progress(stderr);
-  const LogFunction log = [&](const std::string& line) {
-    if (arguments.verbose) progress.log(line);
-  };
-  const auto step = [&](const ExportStep& event) { progress.show(event); };
+int runExport(const ExportArguments& arguments, Interruption& interruption,
+              const std::filesystem::path& programFolder) {
+  // Everything that can be checked without Notes is, before Notes is asked anything.
+  ExportOptions options = optionsFor(arguments);
+  const std::optional<std::filesystem::path> destination =
+      arguments.dryRun ? std::nullopt : std::optional(checkedDestination(arguments.out));
+  requireScriptHost(programFolder);
+
+  CancellationSource source;
+  const CancellationToken stop = source.token();
+  const CancellationCallback forward(interruption.token(), [&source] { source.cancel(); });
+  bool outputClosed = false;
+  ProgressDisplay progress(stderr, {.onWriteFailure = [&source] { source.cancel(); }});
+  const ResizeForwarding resizing(interruption, progress);
 
   std::optional<ExportSummary> summary;
+  std::optional<WorkFolder> work;
+  std::int64_t planned = 0;
   try {
-    summary = exportNotes(options, work.path(), log, step, stop);
+    progress.asking();
+    const std::vector<NotesFolder> folders = listFolders(stop);
+    std::optional<std::set<std::string>> chosen;
+    if (!arguments.folders.empty()) {
+      chosen = chooseFolders(folders, arguments.folders);
+      options.includes = [ids = *chosen](const NotesFolder& folder) { return ids.contains(folder.id); };
+    }
+    const CanonicalNameSet deleted(options.deletedNames);
+    std::vector<PlannedFolder> plan;
+    for (const NotesFolder& folder : folders)
+      if (folder.count > 0 && !deleted.contains(folder.leaf()) && (!chosen || chosen->contains(folder.id))) {
+        plan.push_back({folder.account, folder.folder, folder.count});
+        planned += folder.count;
+      }
+    progress.plan(std::move(plan), arguments.dryRun ? std::nullopt : options.maxNotes);
+
+    work.emplace();
+    const LogFunction log = [&](const std::string& line) {
+      if (arguments.verbose) progress.log(line);
+    };
+    const auto step = [&](const ExportStep& event) {
+      progress.show(event);
+      if (standardOutputReaderGone()) {
+        outputClosed = true;
+        source.cancel();
+      }
+    };
+    summary = exportNotes(options, work->path(), log, step, stop);
+    progress.finish();
   } catch (...) {
     progress.finish();
+    if (outputClosed) throw OutputFailure("cannot write to standard output");
+    if (progress.writeFailed()) throw OutputFailure("cannot write to standard error");
     throw;
   }
-  progress.finish();
+
+  if (!arguments.dryRun && summary->notes() == 0 && !arguments.allowEmpty)
+    throw std::runtime_error(nothingExported(*summary));
 
   // Ctrl-C after the run still stops the packing, which can take a while for a large library.
-  std::optional<std::filesystem::path> bundle;
   if (summary->bundle()) {
     throwIfCancelled(stop);
-    const std::filesystem::path zip = work.path() / packedBundleName;
+    const std::filesystem::path zip = work->path() / packedBundleName;
     zipBundle(*summary->bundle(), zip);
     throwIfCancelled(stop);
-    bundle = std::filesystem::absolute(arguments.out.empty() ? bundleFileName() : arguments.out);
-    moveFileReplacing(zip, *bundle);
+    moveFileReplacing(zip, *destination);
   }
 
+  const std::int64_t leftOut =
+      std::max<std::int64_t>(0, planned - summary->notes() - summary->skippedLocked() -
+                                    static_cast<std::int64_t>(summary->unread().size()));
+  const bool limitReached = options.maxNotes && summary->notes() >= *options.maxNotes && !arguments.dryRun;
   if (arguments.json)
-    printJSON(*summary, bundle);
+    printJSON(*summary, destination);
   else
-    printSummary(*summary, bundle);
+    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes);
   return 0;
 }
 

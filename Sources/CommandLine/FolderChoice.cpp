@@ -1,5 +1,6 @@
 #include "FolderChoice.h"
 
+#include "NearestNames.h"
 #include "UsageError.h"
 
 namespace ombel {
@@ -25,8 +26,16 @@ std::set<std::string> chooseFolders(const std::vector<NotesFolder>& folders,
   std::set<std::string> ids;
   for (const std::string& choice : choices) {
     const std::vector<const NotesFolder*> found = matching(folders, choice);
-    if (found.empty())
-      throw UsageError("Notes has no folder \"" + choice + "\" ('ombel-export folders' lists them)");
+    if (found.empty()) {
+      std::vector<std::string> paths;
+      for (const NotesFolder& folder : folders) {
+        paths.push_back(folder.folder);
+        paths.push_back(folder.account + "/" + folder.folder);
+      }
+      const std::vector<std::string> near = nearestNames(choice, paths);
+      throw UsageError("Notes has no folder \"" + choice + "\" ('ombel-export folders' lists them)" +
+                       (near.empty() ? "" : "; did you mean " + quotedChoices(near, '"') + "?"));
+    }
     if (found.size() > 1) {
       std::string accounts;
       for (const NotesFolder* folder : found) accounts += (accounts.empty() ? "" : ", ") + folder->account;

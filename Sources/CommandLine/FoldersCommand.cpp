@@ -7,6 +7,7 @@
 #include "Export/DeletedFolderNames.h"
 #include "Notes/NotesFolder.h"
 #include "PyJSON/PyJSON.h"
+#include "TerminalText.h"
 
 namespace ombel {
 
@@ -32,9 +33,9 @@ int runFolders(bool json, CancellationToken stop) {
   for (const NotesFolder& folder : folders) {
     if (!account || *account != folder.account) {
       account = &folder.account;
-      std::cout << folder.account << '\n';
+      std::cout << visibleText(folder.account) << '\n';
     }
-    std::cout << "  " << folder.folder << "  (" << counted(folder.count, "note", "notes") << ")";
+    std::cout << "  " << visibleText(folder.folder) << "  (" << counted(folder.count, "note", "notes") << ")";
     if (deleted.contains(folder.leaf())) std::cout << "  Recently Deleted: stays behind";
     std::cout << '\n';
   }

@@ -13,6 +13,8 @@ sigset_t watchedSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGWINCH);
   sigaddset(&set, SIGUSR2);
   return set;
 }
@@ -24,13 +26,25 @@ Interruption::Interruption() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   watcher_ = std::thread([this, set] {
     int signal = 0;
-    while (sigwait(&set, &signal) == 0 && signal != SIGUSR2) source_.cancel();
+    while (sigwait(&set, &signal) == 0 && signal != SIGUSR2) {
+      if (signal == SIGWINCH) {
+        const std::lock_guard guard(lock_);
+        if (onResize_) onResize_();
+      } else {
+        source_.cancel();
+      }
+    }
   });
 }
 
 Interruption::~Interruption() {
   pthread_kill(watcher_.native_handle(), SIGUSR2);
   watcher_.join();
+}
+
+void Interruption::onResize(std::function<void()> handler) {
+  const std::lock_guard guard(lock_);
+  onResize_ = std::move(handler);
 }
 
 }  // namespace ombel

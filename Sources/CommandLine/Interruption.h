@@ -1,8 +1,11 @@
-// Turns Ctrl-C (SIGINT) and SIGTERM into a stop request for the work under way: the signals are
-// blocked in every thread and one watcher thread waits for them, so the export can end cleanly
-// (the running script host terminated, every temporary folder removed) instead of dying mid-way.
+// Turns Ctrl-C (SIGINT), SIGTERM and a closed terminal (SIGHUP) into a stop request for the work
+// under way: the signals are blocked in every thread and one watcher thread waits for them, so the
+// export can end cleanly (the running script host terminated, every temporary folder removed)
+// instead of dying mid-way. The same thread passes on a change of the terminal's size (SIGWINCH).
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "System/Cancellation.h"
@@ -19,8 +22,14 @@ class Interruption {
   CancellationToken token() const { return source_.token(); }
   bool interrupted() const { return source_.cancelled(); }
 
+  // Calls `handler` on the watcher thread each time the terminal's size changes, until it is
+  // replaced; an empty function ends the calls. Once this returns, an earlier handler is not running.
+  void onResize(std::function<void()> handler);
+
  private:
   CancellationSource source_;
+  std::mutex lock_;
+  std::function<void()> onResize_;
   std::thread watcher_;
 };
 

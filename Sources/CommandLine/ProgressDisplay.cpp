@@ -4,17 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
-#include "PyText/UTF8.h"
+#include "TerminalText.h"
 
 namespace ombel {
 
 namespace {
 
-constexpr std::size_t barWidth = 24;
-// Below this many columns for the folder, the bar makes way.
-constexpr std::size_t minimumFolderRoom = 16;
+constexpr std::size_t barWidth = 10;
+// Below this many columns for the folder, the other parts of the line make way.
+constexpr std::size_t minimumPlaceRoom = 16;
+constexpr std::size_t minimumPlaceRoomBesideCount = 6;
+constexpr std::array<std::string_view, 10> spinnerFrames = {"\u280B", "\u2819", "\u2839", "\u2838", "\u283C",
+                                                            "\u2834", "\u2826", "\u2827", "\u2807", "\u280F"};
+// Ranges that must have arrived before the time left is guessed from the pace so far.
+constexpr int rangesBeforeEstimate = 3;
 
 std::size_t terminalColumns(std::FILE* out) {
   winsize size{};
@@ -22,79 +27,217 @@ std::size_t terminalColumns(std::FILE* out) {
   return 80;
 }
 
-// Keeps the start and the end of a long folder path, which say the most, and drops its middle.
-std::string elided(const std::string& text, std::size_t room) {
-  if (room < 5) return text;
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at < text.size(); at += decodeScalar(text, at).length) starts.push_back(at);
-  if (starts.size() <= room) return text;
-  const std::size_t keep = room - 1;
-  const std::size_t head = keep / 2;
-  const std::size_t tail = keep - head;
-  return text.substr(0, starts[head]) + "\u2026" + text.substr(starts[starts.size() - tail]);
-}
-
-// The longest start of `text` that has at most `room` scalars.
-std::string fitted(const std::string& text, std::size_t room) {
-  std::size_t end = 0;
-  for (std::size_t taken = 0; end < text.size() && taken < room; ++taken)
-    end += decodeScalar(text, end).length;
-  return text.substr(0, end);
-}
-
 std::string bar(std::int64_t done, std::int64_t of) {
   const std::size_t filled =
-      of > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(done, of) * barWidth / of) : 0;
+      of > 0 ? static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, of) * barWidth / of) : 0;
   return "[" + std::string(filled, '#') + std::string(barWidth - filled, '-') + "]";
+}
+
+// "0:07", "12:30", "1:02:03".
+std::string clockText(std::chrono::seconds duration) {
+  const long long total = std::max<long long>(0, duration.count());
+  char text[32];
+  if (total >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+  return text;
 }
 
 }  // namespace
 
-ProgressDisplay::ProgressDisplay(std::FILE* out) : out_(out), terminal_(isatty(fileno(out))) {}
+ProgressDisplay::ProgressDisplay(std::FILE* out, Settings settings)
+    : out_(out), settings_(std::move(settings)), terminal_(isatty(fileno(out))), start_(settings_.now()) {
+  if (terminal_ && settings_.animate)
+    ticker_ = std::thread([this] {
+      std::unique_lock guard(lock_);
+      while (phase_ != Phase::finished) {
+        wake_.wait_for(guard, std::chrono::milliseconds(100));
+        if (phase_ == Phase::idle || phase_ == Phase::finished) continue;
+        spinner_ = (spinner_ + 1) % spinnerFrames.size();
+        draw(true);
+      }
+    });
+}
+
+ProgressDisplay::~ProgressDisplay() { finish(); }
+
+void ProgressDisplay::asking() {
+  const std::lock_guard guard(lock_);
+  if (phase_ == Phase::finished) return;
+  phase_ = Phase::asking;
+  draw(false);
+}
+
+void ProgressDisplay::plan(std::vector<PlannedFolder> folders, std::optional<std::int64_t> limit) {
+  const std::lock_guard guard(lock_);
+  planned_ = std::move(folders);
+  limit_ = limit;
+}
 
 void ProgressDisplay::show(const ExportStep& step) {
+  const std::lock_guard guard(lock_);
+  if (phase_ == Phase::finished) return;
   if (const auto* listing = std::get_if<Listing>(&step)) {
-    if (terminal_) {
-      const std::size_t columns = terminalColumns(out_);
-      draw("Listing " + elided(listing->folder, columns - 10) + "\u2026", columns);
-    } else {
-      std::fprintf(out_, "listing %s\n", listing->folder.c_str());
-    }
-    return;
-  }
-  const auto& reading = std::get<Reading>(step);
-  const std::string count = std::to_string(reading.done) + " of " + std::to_string(reading.of) + " notes";
-  if (terminal_) {
-    // "Reading " + folder + the rest + one free column; the bar goes first when room is short.
-    const std::size_t columns = terminalColumns(out_);
-    const std::string counted = "  " + count;
-    const std::string barred = "  " + bar(reading.done, reading.of) + counted;
-    const std::string& rest = columns >= 8 + minimumFolderRoom + barred.size() + 1 ? barred : counted;
-    const std::size_t fixed = 8 + rest.size() + 1;
-    draw("Reading " + elided(reading.folder, columns > fixed ? columns - fixed : 5) + rest, columns);
+    // The run lists the planned folders in order; a folder that Notes added since the plan was made
+    // is shown by its path alone.
+    const std::size_t from = index_ ? *index_ + 1 : 0;
+    if (index_) doneBefore_ += planned_[*index_].notes;
+    index_.reset();
+    for (std::size_t i = from; i < planned_.size(); ++i)
+      if (planned_[i].folder == listing->folder) {
+        index_ = i;
+        break;
+      }
+    folder_ = listing->folder;
+    lockedHere_ = 0;
+    doneHere_ = 0;
+    phase_ = Phase::listing;
   } else {
-    std::fprintf(out_, "reading %s: %s\n", reading.folder.c_str(), count.c_str());
+    const auto& reading = std::get<Reading>(step);
+    if (index_) lockedHere_ = std::max<std::int64_t>(0, planned_[*index_].notes - reading.of);
+    if (reading.done > 0) ++ranges_;
+    doneHere_ = reading.done;
+    folder_ = reading.folder;
+    phase_ = Phase::reading;
   }
+  draw(false);
 }
 
 void ProgressDisplay::log(const std::string& line) {
-  if (terminal_ && !current_.empty()) std::fputs("\r\033[K", out_);
-  std::fprintf(out_, "%s\n", line.c_str());
-  if (terminal_ && !current_.empty()) std::fputs(current_.c_str(), out_);
-  std::fflush(out_);
+  const std::lock_guard guard(lock_);
+  if (failed_) return;
+  const std::string shown = visibleText(line) + "\n";
+  if (terminal_ && !drawn_.empty())
+    write("\r\033[K" + shown + drawn_);
+  else
+    write(shown);
+}
+
+void ProgressDisplay::redraw() {
+  const std::lock_guard guard(lock_);
+  if (!terminal_ || drawn_.empty() || failed_) return;
+  const std::size_t columns = terminalColumns(out_);
+  // A terminal that got narrower wraps the old line over several rows; go to its first row.
+  const std::size_t rows = columns < terminalWidth_ ? (drawnColumns_ + columns - 1) / columns : 1;
+  std::string clear = "\r";
+  if (rows > 1) clear = "\033[" + std::to_string(rows - 1) + "A\r";
+  write(clear + "\033[J");
+  drawn_.clear();
+  draw(true);
 }
 
 void ProgressDisplay::finish() {
-  if (terminal_ && !current_.empty()) std::fputs("\r\033[K", out_);
-  current_.clear();
-  std::fflush(out_);
+  {
+    const std::lock_guard guard(lock_);
+    if (phase_ == Phase::finished) return;
+    phase_ = Phase::finished;
+    if (terminal_ && !drawn_.empty() && !failed_) write("\r\033[K");
+    drawn_.clear();
+  }
+  wake_.notify_all();
+  if (ticker_.joinable()) ticker_.join();
 }
 
-void ProgressDisplay::draw(const std::string& text, std::size_t columns) {
-  // A line that wrapped could not be redrawn in place; the last column stays free for the cursor.
-  current_ = fitted(text, columns - 1);
-  std::fprintf(out_, "\r\033[K%s", current_.c_str());
-  std::fflush(out_);
+bool ProgressDisplay::writeFailed() const {
+  const std::lock_guard guard(lock_);
+  return failed_;
+}
+
+void ProgressDisplay::draw(bool force) {
+  if (failed_ || phase_ == Phase::idle || phase_ == Phase::finished) return;
+  if (!terminal_) {
+    const Clock::time_point now = settings_.now();
+    if (lastPlain_ && now - *lastPlain_ < std::chrono::seconds(1)) return;
+    lastPlain_ = now;
+    write(plainLine() + "\n");
+    return;
+  }
+  const std::size_t columns = terminalColumns(out_);
+  // The last column stays free, so the cursor never wraps to a row the next draw cannot reach.
+  const std::string line = terminalLine(columns - 1);
+  if (!force && line == drawn_) return;
+  write("\r\033[K" + line);
+  drawn_ = line;
+  drawnColumns_ = displayColumns(line);
+  terminalWidth_ = columns;
+}
+
+std::string ProgressDisplay::place() const {
+  if (index_) return visibleText(planned_[*index_].account) + " / " + visibleText(planned_[*index_].folder);
+  return visibleText(folder_);
+}
+
+std::int64_t ProgressDisplay::notesTotal() const {
+  std::int64_t total = 0;
+  for (const PlannedFolder& folder : planned_) total += folder.notes;
+  return limit_ ? std::min(total, *limit_) : total;
+}
+
+std::int64_t ProgressDisplay::notesDone() const {
+  return std::min(notesTotal(), doneBefore_ + lockedHere_ + doneHere_);
+}
+
+std::string ProgressDisplay::timeText() const {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(settings_.now() - start_);
+  std::string text = clockText(elapsed);
+  const std::int64_t done = notesDone();
+  const std::int64_t total = notesTotal();
+  if (ranges_ >= rangesBeforeEstimate && done > 0 && done < total) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::duration<double>(std::chrono::duration<double>(elapsed).count() *
+                                      static_cast<double>(total - done) / static_cast<double>(done)));
+    text += ", about " + clockText(left) + " left";
+  }
+  return text;
+}
+
+std::string ProgressDisplay::plainLine() const {
+  if (phase_ == Phase::asking) return "Asking Notes for its folders\u2026";
+  std::string line = (phase_ == Phase::listing ? "Listing " : "Reading ") + place();
+  if (index_)
+    line += " (folder " + std::to_string(*index_ + 1) + " of " + std::to_string(planned_.size()) + ")";
+  line += ": ";
+  if (!planned_.empty())
+    line += std::to_string(notesDone()) + " of " + std::to_string(notesTotal()) + " notes, ";
+  return line + timeText();
+}
+
+std::string ProgressDisplay::terminalLine(std::size_t room) const {
+  const std::string spinner = std::string(spinnerFrames[spinner_]) + " ";
+  if (phase_ == Phase::asking) return fittedToColumns(spinner + "Asking Notes for its folders\u2026", room);
+
+  const std::string verb = phase_ == Phase::listing ? "Listing " : "Reading ";
+  const std::string where = place();
+  // The parts after the folder, in the order they make way when the terminal is narrow.
+  std::string folders =
+      index_ ? " (folder " + std::to_string(*index_ + 1) + " of " + std::to_string(planned_.size()) + ")"
+             : "";
+  std::string barred = planned_.empty() ? "" : "  " + bar(notesDone(), notesTotal());
+  std::string clock = "  " + timeText();
+  std::string counts = planned_.empty() ? ""
+                                        : "  " + std::to_string(notesDone()) + " of " +
+                                              std::to_string(notesTotal()) + " notes";
+  std::array<std::string*, 4> parts = {&barred, &folders, &clock, &counts};
+  for (std::string* dropped : parts) {
+    const std::size_t fixed = displayColumns(spinner + verb + folders + barred + counts + clock);
+    // The count is the last to go: the folder gives up more room for it than for the others.
+    const std::size_t placeRoom = dropped == &counts ? minimumPlaceRoomBesideCount : minimumPlaceRoom;
+    if (room >= fixed + std::min(placeRoom, displayColumns(where))) {
+      return fittedToColumns(
+          spinner + verb + elidedToColumns(where, room - fixed) + folders + barred + counts + clock, room);
+    }
+    dropped->clear();
+  }
+  return fittedToColumns(spinner + verb + where, room);
+}
+
+void ProgressDisplay::write(const std::string& bytes) {
+  if (failed_) return;
+  if (std::fputs(bytes.c_str(), out_) < 0 || std::fflush(out_) != 0) {
+    failed_ = true;
+    if (settings_.onWriteFailure) settings_.onWriteFailure();
+  }
 }
 
 }  // namespace ombel

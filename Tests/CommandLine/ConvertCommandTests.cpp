@@ -47,11 +47,11 @@ TEST(ConvertCommand, PrintsTheMarkdownOrTheJSONObjectOfOneBody) {
       {"<div>Milk</div><div>Eggs</div>", {"--name", "Shopping"}, "Shopping\n\nMilk\nEggs\n"},
       {"<div>Milk</div>",
        {"--json", "--name", "Shopping"},
-       "{\"text\": \"Shopping\\n\\nMilk\", \"attachments\": []}\n"},
+       "{\n  \"text\": \"Shopping\\n\\nMilk\",\n  \"attachments\": []\n}\n"},
       {"<div><img src=\"data:image/png;base64,aGVsbG8gcGljdHVyZQ==\"></div>",
        {"--json"},
-       "{\"text\": \"![photo](import:" + attachmentName("hello picture", "png") +
-           ")\", \"attachments\": [\"" + attachmentName("hello picture", "png") + "\"]}\n"},
+       "{\n  \"text\": \"![photo](import:" + attachmentName("hello picture", "png") +
+           ")\",\n  \"attachments\": [\n    \"" + attachmentName("hello picture", "png") + "\"\n  ]\n}\n"},
   };
   for (const Conversion& conversion : conversions) expectBothWays(conversion);
 }

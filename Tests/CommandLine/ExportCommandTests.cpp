@@ -174,19 +174,33 @@ TEST(ExportCommand, ZoneStampsEveryDateInThatZone) {
   EXPECT_GT(stamped, 30);
 }
 
-TEST(ExportCommand, ProgressAndLogLinesGoToStandardErrorOnly) {
+TEST(ExportCommand, ProgressAndLogLinesGoToStandardErrorOnlyAsPlainLinesOffATerminal) {
   const ExporterSandbox sandbox;
   const Finished quiet = sandbox.exporter({"export", "--out", sandbox.file("quiet.zip")});
   ASSERT_EQ(quiet.status, 0) << quiet.err;
-  EXPECT_THAT(quiet.err,
-              AllOf(HasSubstr("listing Work/2024\n"), HasSubstr("reading Work/2024: 2 of 2 notes\n"),
-                    Not(HasSubstr("folders: 11 across 2 accounts"))));
-  EXPECT_THAT(quiet.out, Not(HasSubstr("listing")));
+  // A quick run shows its first line only: plain lines come at most once a second.
+  EXPECT_THAT(quiet.err, StartsWith("Asking Notes for its folders\u2026\n"));
+  EXPECT_THAT(quiet.err, Not(HasSubstr("folders: 11 across 2 accounts")));
+  EXPECT_EQ(quiet.err.find_first_of("\r\x1B"), std::string::npos) << quiet.err;
+  EXPECT_THAT(quiet.out, Not(HasSubstr("Asking")));
 
   const Finished verbose = sandbox.exporter({"export", "--verbose", "--out", sandbox.file("verbose.zip")});
   ASSERT_EQ(verbose.status, 0) << verbose.err;
   EXPECT_THAT(verbose.err, HasSubstr("folders: 11 across 2 accounts\n"));
   EXPECT_THAT(verbose.out, Not(HasSubstr("folders:")));
+}
+
+TEST(ExportCommand, ASlowExportShowsTheFolderItIsAtAndTheNotesDoneOfAllChosenFolders) {
+  Json library = sampleLibrary();
+  library["faults"] = {{"delaySeconds", 0.6}};
+  const ExporterSandbox sandbox(library);
+  const Finished finished = sandbox.exporter({"export", "--folder", "iCloud/Notes", "--folder", "Work",
+                                              "--chunk", "2", "--out", sandbox.file("slow.zip")});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_THAT(finished.err, StartsWith("Asking Notes for its folders\u2026\n"));
+  EXPECT_THAT(finished.err,
+              ::testing::ContainsRegex("\n(Listing|Reading) iCloud / (Notes|Work) \\(folder [12] of 2\\): "
+                                       "[0-9]+ of 11 notes, 0:0[0-9]"));
 }
 
 std::string utcDate() {

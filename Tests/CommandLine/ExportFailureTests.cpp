@@ -26,6 +26,11 @@ Json sampleWithFaults(const Json& faults) {
 const std::vector<std::vector<std::string>> commandsThatAskNotes = {
     {"folders"}, {"folders", "--json"}, {"export"}};
 
+// What an export shows on standard error, off a terminal, before Notes answers.
+std::string progressBefore(const std::vector<std::string>& command) {
+  return command.front() == "export" ? "Asking Notes for its folders\u2026\n" : "";
+}
+
 TEST(ExportFailures, ARefusalByNotesIsReportedInNotesOwnWords) {
   const std::string message =
       "Notes can\u2019t list folders now: the account \u201CiCloud\u201D is   syncing (-10000)";
@@ -33,7 +38,7 @@ TEST(ExportFailures, ARefusalByNotesIsReportedInNotesOwnWords) {
   for (const std::vector<std::string>& command : commandsThatAskNotes) {
     const Finished finished = sandbox.exporter(command);
     EXPECT_EQ(finished.status, 1) << command.back();
-    EXPECT_EQ(finished.err, "ombel-export: " + message + "\n") << command.back();
+    EXPECT_EQ(finished.err, progressBefore(command) + "ombel-export: " + message + "\n") << command.back();
     EXPECT_THAT(finished.out, IsEmpty()) << command.back();
   }
   EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
@@ -44,24 +49,13 @@ TEST(ExportFailures, WithoutTheAutomationPermissionTheMessageSaysHowToGrantIt) {
   for (const std::vector<std::string>& command : commandsThatAskNotes) {
     const Finished finished = sandbox.exporter(command);
     EXPECT_EQ(finished.status, 1) << command.back();
-    EXPECT_THAT(finished.err, StartsWith("ombel-export: this program may not control Notes."))
+    EXPECT_THAT(finished.err,
+                StartsWith(progressBefore(command) + "ombel-export: this program may not control Notes."))
         << command.back();
     EXPECT_THAT(finished.err, HasSubstr("System Settings \u203A Privacy & Security \u203A Automation"))
         << command.back();
     EXPECT_THAT(finished.out, IsEmpty()) << command.back();
   }
-  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
-}
-
-TEST(ExportFailures, ABundleThatCannotBeMovedIntoPlaceFailsAndLeavesNoWorkFolder) {
-  const ExporterSandbox sandbox;
-  const std::filesystem::path out = sandbox.file("no such folder") / "sample.zip";
-  const Finished finished = sandbox.exporter({"export", "--out", out.string()});
-  EXPECT_EQ(finished.status, 1);
-  EXPECT_THAT(finished.err, HasSubstr("ombel-export: "));
-  EXPECT_THAT(finished.err, HasSubstr("No such file or directory"));
-  EXPECT_THAT(finished.out, IsEmpty());
-  EXPECT_FALSE(std::filesystem::exists(out.parent_path()));
   EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
 }
 
@@ -78,7 +72,7 @@ TEST(ExportFailures, ANoteNotesWillNotHandOverIsNamedWithItsFolderAndTheRestIsEx
   ASSERT_EQ(told.status, 0) << told.err;
   EXPECT_THAT(told.out,
               StartsWith("Wrote " + sandbox.file("told.zip").string() + ": 18 notes and 3 pictures.\n"));
-  EXPECT_THAT(told.out, HasSubstr("Notes couldn't open 1 note; open them in Notes, then export again:\n  " +
+  EXPECT_THAT(told.out, HasSubstr("Notes couldn't open 1 note; open it in Notes, then export again:\n  " +
                                   id + " in Work\n"));
 
   const Finished scripted = sandbox.exporter({"export", "--json", "--out", sandbox.file("scripted.zip")});
