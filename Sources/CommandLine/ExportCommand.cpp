@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -100,9 +101,12 @@ ExportOptions optionsFor(const ExportArguments& arguments) {
   return options;
 }
 
-// Whether the reader of standard output has gone away (`ombel-export export | true`), which a
-// write would only find out at the end of the run.
-bool standardOutputReaderGone() {
+// Whether the summary could not be written: standard output was closed (and is held open for
+// reading only), or its reader has gone away (`ombel-export export | true`), which a write would
+// only find out at the end of the run.
+bool standardOutputUnusable() {
+  const int mode = fcntl(STDOUT_FILENO, F_GETFL);
+  if (mode == -1 || (mode & O_ACCMODE) == O_RDONLY) return true;
   pollfd output{STDOUT_FILENO, POLLOUT, 0};
   return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
@@ -205,6 +209,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   std::optional<WorkFolder> work;
   std::int64_t planned = 0;
   try {
+    if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
     progress.asking();
     const std::vector<NotesFolder> folders = listFolders(stop);
     std::optional<std::set<std::string>> chosen;
@@ -227,7 +232,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
     };
     const auto step = [&](const ExportStep& event) {
       progress.show(event);
-      if (standardOutputReaderGone()) {
+      if (standardOutputUnusable()) {
         outputClosed = true;
         source.cancel();
       }

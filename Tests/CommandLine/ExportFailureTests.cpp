@@ -82,5 +82,42 @@ TEST(ExportFailures, ANoteNotesWillNotHandOverIsNamedWithItsFolderAndTheRestIsEx
   EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
 }
 
+struct MissingHost {
+  std::string name;
+  std::string host;  // OMBEL_OSASCRIPT; "" for the default, /usr/bin/osascript
+  std::string why;
+};
+
+TEST(ExportFailures, WithoutAHostThatCanRunTheMessageNamesTheProgramTriedAndTheStandInHost) {
+  const ExporterSandbox sandbox;
+  writeFileText(sandbox.file("not-a-program"), "#!/bin/sh\n");
+  std::filesystem::create_directory(sandbox.file("a-folder"));
+  std::vector<MissingHost> hosts = {
+      {"a host that does not exist", sandbox.file("nowhere").string(), "No such file or directory"},
+      {"a file that is not executable", sandbox.file("not-a-program").string(), "Permission denied"},
+      {"a folder", sandbox.file("a-folder").string(), "it is a folder"},
+  };
+  if (!std::filesystem::exists("/usr/bin/osascript"))
+    hosts.push_back({"no osascript", "", "No such file or directory"});
+  const std::string standIn = standInHost().string();
+  for (const MissingHost& host : hosts) {
+    std::map<std::string, std::string> environment = sandbox.environment();
+    environment["OMBEL_OSASCRIPT"] = host.host;
+    const std::string tried =
+        host.host.empty() ? "/usr/bin/osascript" : host.host + " (named by OMBEL_OSASCRIPT)";
+    for (const std::vector<std::string>& command : commandsThatAskNotes) {
+      const Finished finished = run(exporterPath(), command, environment);
+      EXPECT_EQ(finished.status, 1) << host.name;
+      EXPECT_EQ(finished.err, "ombel-export: cannot run the scripting host " + tried + ": " + host.why +
+                                  ". To export without Notes, point OMBEL_OSASCRIPT at the stand-in host and "
+                                  "OMBEL_NOTES_LIBRARY at a library file, as OMBEL_OSASCRIPT=" +
+                                  standIn + " OMBEL_NOTES_LIBRARY=Samples/SampleLibrary.json\n")
+          << host.name;
+      EXPECT_THAT(finished.out, IsEmpty()) << host.name;
+    }
+  }
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace ombel::testing

@@ -1,5 +1,5 @@
-// Ctrl-C while Notes is working: ombel-export ends the scripting host, removes every temporary and
-// work folder, and exits with status 130.
+// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) while Notes is working: ombel-export ends the
+// scripting host, removes every temporary and work folder, and exits with status 130.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,9 +58,10 @@ struct Moment {
   std::string name;
   std::vector<std::string> arguments;
   std::function<bool(const std::string&)> call;  // the host's call that is under way
+  int signal = SIGINT;                           // Ctrl-C, or SIGTERM, or SIGHUP: the terminal closed
 };
 
-TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
+TEST(Interruption, CtrlCTerminationOrAClosedTerminalEndsTheHostRemovesEveryFolderAndExitsWith130) {
   const std::vector<Moment> moments = {
       {"listing folders", {"folders"}, [](const std::string& call) { return call == "folders"; }},
       {"listing folders for an export",
@@ -70,6 +71,14 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
       {"listing a folder's notes",
        {"export"},
        [](const std::string& call) { return call.starts_with("notes "); }},
+      {"listing folders, terminated",
+       {"folders"},
+       [](const std::string& call) { return call == "folders"; },
+       SIGTERM},
+      {"listing a folder's notes when the terminal closed",
+       {"export"},
+       [](const std::string& call) { return call.starts_with("notes "); },
+       SIGHUP},
   };
   for (const Moment& moment : moments) {
     nlohmann::ordered_json library = sampleLibrary();
@@ -84,7 +93,7 @@ TEST(Interruption, CtrlCEndsTheHostRemovesEveryFolderAndExitsWith130) {
     Subprocess exporter(exporterPath(), moment.arguments, environment);
     ASSERT_TRUE(hostIsRunning(sandbox, moment.call)) << moment.name;
     ASSERT_THAT(hostsStillRunning(pidLog), Not(IsEmpty())) << moment.name << ": the host at work is seen";
-    exporter.signal(SIGINT);
+    exporter.signal(moment.signal);
     const Finished finished = exporter.wait();
 
     EXPECT_EQ(finished.status, 130) << moment.name << ": " << finished.err;
