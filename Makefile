@@ -25,8 +25,9 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
 
-demo: build
-	scripts/demo.sh build/debug
+# Builds only the exporter and the stand-in host, quietly; the configure and build log shows on failure.
+demo: deps
+	@JOBS=$(JOBS) scripts/demo.sh --preset debug
 
 app: build
 	scripts/run-app.sh build/debug
