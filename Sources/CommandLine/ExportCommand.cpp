@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <iostream>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "Counted.h"
@@ -19,6 +21,8 @@
 #include "FolderChoice.h"
 #include "Interruption.h"
 #include "NearestNames.h"
+#include "Notes/NoteListing.h"
+#include "Notes/NotesError.h"
 #include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
 #include "PyJSON/PyJSON.h"
@@ -111,13 +115,48 @@ bool standardOutputUnusable() {
   return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
+// Where an unread note is and when it was made, for the user who looks for it in Notes.
+struct UnreadPlace {
+  std::string account;
+  std::optional<std::string> created;
+};
+
+// The account and creation stamp of each unread note, found by listing its folders once more. The
+// run's summary names only the folder's path; a folder that cannot be listed again leaves its
+// notes without them.
+std::map<std::string, UnreadPlace> unreadPlaces(const std::vector<UnreadNote>& unread,
+                                                const std::vector<NotesFolder>& folders,
+                                                const std::filesystem::path& work, const std::string& zone,
+                                                const CancellationToken& stop) {
+  std::map<std::string, UnreadPlace> places;
+  if (unread.empty()) return places;
+  std::set<std::string> paths, ids;
+  for (const UnreadNote& note : unread) {
+    paths.insert(note.folder);
+    ids.insert(note.id);
+  }
+  const Stamper stamper(zone);
+  for (const NotesFolder& folder : folders) {
+    if (!paths.contains(folder.folder) || folder.count == 0) continue;
+    const RemovedOnExit dump(work / ("dump-" + newUUIDText() + ".notes"));
+    try {
+      for (const NoteMeta& note : fetchFolderNotes(folder.id, dump.path(), stamper, stop).notes)
+        if (ids.contains(note.id)) places.try_emplace(note.id, UnreadPlace{folder.account, note.created});
+    } catch (const std::exception& error) {
+      if (isCancellation(error)) throw;
+    }
+  }
+  return places;
+}
+
 class OutputFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle,
-                  std::int64_t leftOut, std::optional<std::int64_t> limit) {
+                  std::int64_t leftOut, std::optional<std::int64_t> limit,
+                  const std::map<std::string, UnreadPlace>& places) {
   if (bundle) {
     std::cout << "Wrote " << visibleText(bundle->string()) << ": "
               << counted(summary.notes(), "note", "notes");
@@ -148,8 +187,15 @@ void printSummary(const ExportSummary& summary, const std::optional<std::filesys
     const bool one = summary.unread().size() == 1;
     std::cout << "Notes couldn't open " << counted(std::ssize(summary.unread()), "note", "notes") << "; open "
               << (one ? "it" : "them") << " in Notes, then export again:\n";
-    for (const UnreadNote& note : summary.unread())
-      std::cout << "  " << visibleText(note.id) << " in " << visibleText(note.folder) << '\n';
+    for (const UnreadNote& note : summary.unread()) {
+      const auto place = places.find(note.id);
+      std::cout << "  " << visibleText(note.id) << " in ";
+      if (place != places.end()) std::cout << visibleText(place->second.account) << " / ";
+      std::cout << visibleText(note.folder);
+      if (place != places.end() && place->second.created)
+        std::cout << ", created " << visibleText(*place->second.created);
+      std::cout << '\n';
+    }
   }
   if (!bundle) return;
   if (summary.pinsRead())
@@ -208,10 +254,11 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   std::optional<ExportSummary> summary;
   std::optional<WorkFolder> work;
   std::int64_t planned = 0;
+  std::vector<NotesFolder> folders;
   try {
     if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
     progress.asking();
-    const std::vector<NotesFolder> folders = listFolders(stop);
+    folders = listFolders(stop);
     std::optional<std::set<std::string>> chosen;
     if (!arguments.folders.empty()) {
       chosen = chooseFolders(folders, arguments.folders);
@@ -262,10 +309,12 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
       std::max<std::int64_t>(0, planned - summary->notes() - summary->skippedLocked() -
                                     static_cast<std::int64_t>(summary->unread().size()));
   const bool limitReached = options.maxNotes && summary->notes() >= *options.maxNotes && !arguments.dryRun;
-  if (arguments.json)
+  if (arguments.json) {
     printJSON(*summary, destination);
-  else
-    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes);
+  } else {
+    const auto places = unreadPlaces(summary->unread(), folders, work->path(), options.zone, stop);
+    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes, places);
+  }
   return 0;
 }
 

@@ -68,12 +68,13 @@ TEST(ExportFailures, ANoteNotesWillNotHandOverIsNamedWithItsFolderAndTheRestIsEx
   const std::string id = quotes["id"];
   const ExporterSandbox sandbox(library);
 
-  const Finished told = sandbox.exporter({"export", "--out", sandbox.file("told.zip")});
+  const Finished told =
+      sandbox.exporter({"export", "--zone", "Asia/Kolkata", "--out", sandbox.file("told.zip")});
   ASSERT_EQ(told.status, 0) << told.err;
   EXPECT_THAT(told.out,
               StartsWith("Wrote " + sandbox.file("told.zip").string() + ": 18 notes and 3 pictures.\n"));
   EXPECT_THAT(told.out, HasSubstr("Notes couldn't open 1 note; open it in Notes, then export again:\n  " +
-                                  id + " in Work\n"));
+                                  id + " in iCloud / Work, created 2020-02-29T23:59:59+05:30\n"));
 
   const Finished scripted = sandbox.exporter({"export", "--json", "--out", sandbox.file("scripted.zip")});
   ASSERT_EQ(scripted.status, 0) << scripted.err;

@@ -1,6 +1,7 @@
 // Outcomes that would leave the user with less than they think: an export that wrote no note fails
 // unless --allow-empty asks for the empty bundle, a note limit that cut the export says how many
-// notes it left out, and notes Notes would not hand over are counted in good grammar.
+// notes it left out, and notes Notes would not hand over are counted in good grammar and named with
+// their account, folder and creation date, so they can be found in Notes.
 #include <string>
 #include <vector>
 
@@ -135,12 +136,15 @@ TEST(ExportOutcome, NotesThatNotesWouldNotHandOverAreCountedInTheRightNumber) {
                                  {"refuseByID", "Notes got an error: busy"}};
   }
   const ExporterSandbox sandbox(library);
-  const Finished finished = sandbox.exporter({"export", "--out", sandbox.file("two.zip").string()});
+  const Finished finished =
+      sandbox.exporter({"export", "--zone", "UTC", "--out", sandbox.file("two.zip").string()});
   ASSERT_EQ(finished.status, 0) << finished.err;
   EXPECT_THAT(finished.out,
               HasSubstr("Notes couldn't open 2 notes; open them in Notes, then export again:\n  " +
-                        notes[0]["id"].get<std::string>() + " in Notes\n  " +
-                        notes[2]["id"].get<std::string>() + " in Notes\n"));
+                        notes[0]["id"].get<std::string>() +
+                        " in iCloud / Notes, created 2024-03-02T09:15:00+00:00\n  " +
+                        notes[2]["id"].get<std::string>() +
+                        " in iCloud / Notes, created 2022-12-24T16:20:00+00:00\n"));
 }
 
 }  // namespace

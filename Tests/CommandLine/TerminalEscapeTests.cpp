@@ -60,7 +60,7 @@ TEST(TerminalEscapes, TheSummaryAndTheLogLinesOfAnExportShowEscapesVisibly) {
   ASSERT_EQ(told.status, 0) << told.err;
   EXPECT_FALSE(holdsRawControls(told.out)) << told.out;
   EXPECT_FALSE(holdsRawControls(told.err)) << told.err;
-  EXPECT_THAT(told.out, HasSubstr(" in Work\\x1b[2J\\u202egpj.exe\n"));
+  EXPECT_THAT(told.out, HasSubstr(" in iCloud\\x1b]0;pwned\\x07 / Work\\x1b[2J\\u202egpj.exe, created "));
   EXPECT_THAT(told.err, HasSubstr("iCloud\\x1b]0;pwned\\x07 / Work\\x1b[2J\\u202egpj.exe: 3 notes"));
 
   const Finished scripted =
