@@ -1,18 +1,32 @@
 #include "FoldersCommand.h"
 
+#include <unistd.h>
+
 #include <iostream>
+#include <optional>
 
 #include "Counted.h"
 #include "Export/CanonicalNameSet.h"
 #include "Export/DeletedFolderNames.h"
 #include "Notes/NotesFolder.h"
+#include "ProgressDisplay.h"
 #include "PyJSON/PyJSON.h"
 #include "TerminalText.h"
 
 namespace ombel {
 
 int runFolders(bool json, CancellationToken stop) {
-  const std::vector<NotesFolder> folders = listFolders(stop);
+  std::vector<NotesFolder> folders;
+  {
+    // A spinner keeps the terminal from looking stuck while Notes answers; off a terminal nothing
+    // is said, so standard error stays empty for scripts.
+    std::optional<ProgressDisplay> progress;
+    if (isatty(STDERR_FILENO)) {
+      progress.emplace(stderr);
+      progress->asking();
+    }
+    folders = listFolders(stop);
+  }
   const CanonicalNameSet deleted(deletedFolderNames());
 
   if (json) {

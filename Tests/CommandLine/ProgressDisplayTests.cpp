@@ -2,12 +2,6 @@
 // in place that never grows wider than the terminal in display columns, with the counts over every
 // chosen folder, the time and an estimate, log lines printed above it, redrawn after a resize and
 // taken away at the end.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,58 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "ProgressDisplay.h"
+#include "PseudoTerminal.h"
 #include "TerminalText.h"
 
 namespace ombel {
 namespace {
 
+using testing::Terminal;
+
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
-
-// A pseudo-terminal of the given width in raw mode, so what the display writes arrives unchanged.
-class Terminal {
- public:
-  explicit Terminal(unsigned short columns) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = columns;
-    if (openpty(&controller_, &device_, nullptr, nullptr, &size) != 0) throw std::runtime_error("no pty");
-    termios mode{};
-    tcgetattr(device_, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(device_, TCSANOW, &mode);
-    fcntl(controller_, F_SETFL, O_NONBLOCK);
-    file_ = fdopen(device_, "w");
-  }
-  ~Terminal() {
-    std::fclose(file_);
-    close(controller_);
-  }
-
-  std::FILE* file() const { return file_; }
-
-  // Gives the terminal a new width, as a user who drags its window does.
-  void resize(unsigned short columns) const {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = columns;
-    ioctl(device_, TIOCSWINSZ, &size);
-  }
-
-  std::string written() const {
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t count; (count = read(controller_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, count);
-    return bytes;
-  }
-
- private:
-  int controller_ = -1;
-  int device_ = -1;
-  std::FILE* file_ = nullptr;
-};
 
 // The lines of a redrawn display: each "\r\033[K" starts the line over.
 std::vector<std::string> redrawnLines(const std::string& written) {
