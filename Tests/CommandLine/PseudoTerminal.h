@@ -2,7 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
-#include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,10 +17,13 @@ namespace ombel::testing {
 class Terminal {
  public:
   explicit Terminal(unsigned short columns) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = columns;
-    if (openpty(&controller_, &device_, nullptr, nullptr, &size) != 0) throw std::runtime_error("no pty");
+    // The POSIX calls rather than openpty(), whose header differs between Linux and macOS.
+    controller_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    device_ = open(ptsname(controller_), O_RDWR | O_NOCTTY);
+    if (device_ < 0) throw std::runtime_error("no pseudo-terminal device");
+    resize(columns);
     termios mode{};
     tcgetattr(device_, &mode);
     cfmakeraw(&mode);
