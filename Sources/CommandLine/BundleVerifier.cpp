@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "Converter/Attachments.h"
 #include "Export/Manifest.h"
@@ -71,8 +73,10 @@ class StreamDigest {
   std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 
-// Thrown from the parser's callback when a document holds more values than it may.
-struct TooManyValues {};
+// Thrown from the parser's callback when a document is bigger than it may be; says how.
+struct TooBig {
+  std::string what;
+};
 
 std::vector<std::string> keysOf(const Json& object) {
   std::vector<std::string> keys;
@@ -95,6 +99,11 @@ std::string shortened(std::string sentence) {
   return sentence + "\u2026";
 }
 
+struct DirectoryClaim {
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+
 struct Attachment {
   bool namedByDigest = false;
   bool referenced = false;
@@ -109,7 +118,7 @@ class Verifier {
     archive_ = opened;
     archiveBytes_ = archiveBytes;
     if (!sizesFit() || !readEntries()) return std::move(report_);
-    if (manifest_) checkManifest(*manifest_);
+    if (manifest_) checkManifest(std::exchange(*manifest_, {}));
     if (notes_) checkNotes();
     checkAttachments();
     return std::move(report_);
@@ -119,6 +128,18 @@ class Verifier {
     problem(name + " is not a readable ZIP archive: " + why);
   }
   BundleReport report() { return std::move(report_); }
+
+  bool directoryFits(const DirectoryClaim& claimed) {
+    if (claimed.entries > limits_.entries)
+      problem("the archive claims " + std::to_string(claimed.entries) + " entries, more than the " +
+              std::to_string(limits_.entries) + " that are checked");
+    else if (claimed.bytes > limits_.directoryBytes)
+      problem("the archive claims a central directory of " + std::to_string(claimed.bytes) +
+              " bytes, more than the " + std::to_string(limits_.directoryBytes) + " that are checked");
+    else
+      return true;
+    return false;
+  }
 
  private:
   void problem(std::string sentence) {
@@ -257,18 +278,25 @@ class Verifier {
   }
 
   // Json::parse that gives up on a document of more than `jsonValues` values before they take the
-  // memory that many would.
+  // memory that many would, and on an object of more than `objectMembers` members, whose ordered
+  // members are looked up one by one.
   Json parseBounded(std::string_view text) const {
+    using Event = Json::parse_event_t;
     std::size_t values = 0;
-    return Json::parse(text, [&](int, Json::parse_event_t event, Json&) {
-      if (event != Json::parse_event_t::object_end && event != Json::parse_event_t::array_end &&
-          ++values > limits_.jsonValues)
-        throw TooManyValues();
+    std::vector<std::size_t> members;  // of each open object
+    return Json::parse(text, [&](int, Event event, Json&) {
+      if (event == Event::object_end) members.pop_back();
+      if (event == Event::object_end || event == Event::array_end) return true;
+      if (++values > limits_.jsonValues)
+        throw TooBig{"more than " + std::to_string(limits_.jsonValues) + " JSON values"};
+      if (event == Event::object_start) members.push_back(0);
+      if (event == Event::key && ++members.back() > limits_.objectMembers)
+        throw TooBig{"an object of more than " + std::to_string(limits_.objectMembers) + " members"};
       return true;
     });
   }
 
-  void checkManifest(const std::string& text) {
+  void checkManifest(std::string text) {
     if (manifestTooLong_) {
       problem("manifest.json is longer than " + std::to_string(limits_.manifestBytes) +
               " bytes, too long to be checked");
@@ -277,9 +305,8 @@ class Verifier {
     Json manifest;
     try {
       manifest = parseBounded(text);
-    } catch (const TooManyValues&) {
-      problem("manifest.json holds more than " + std::to_string(limits_.jsonValues) +
-              " JSON values, too many to be checked");
+    } catch (const TooBig& big) {
+      problem("manifest.json holds " + big.what + ", too many to be checked");
       return;
     } catch (const Json::exception& error) {
       problem(std::string("manifest.json is not JSON: ") + error.what());
@@ -345,6 +372,7 @@ class Verifier {
     std::int64_t pinned = 0;
     std::size_t number = 0;
     std::string line;
+    line.reserve(limits_.lineBytes);  // so that it never grows beyond
     bool tooLong = false;
     const auto endLine = [&] {
       ++number;
@@ -380,6 +408,11 @@ class Verifier {
   // Returns whether the note is marked pinned.
   bool checkLine(std::string_view line, bool tooLong, std::size_t number) {
     const std::string where = "notes.jsonl line " + std::to_string(number) + ": ";
+    // Beyond the listed problems a line that is no JSON is only counted, without the parser's message.
+    if (report_.problems.size() >= limits_.listedProblems && !tooLong && !Json::accept(line)) {
+      ++report_.unlistedProblems;
+      return false;
+    }
     if (tooLong) {
       problem(where + "longer than " + std::to_string(limits_.lineBytes) + " bytes, too long to be checked");
       return false;
@@ -387,9 +420,8 @@ class Verifier {
     Json note;
     try {
       note = parseBounded(line);
-    } catch (const TooManyValues&) {
-      problem(where + "more than " + std::to_string(limits_.jsonValues) +
-              " JSON values, too many to be checked");
+    } catch (const TooBig& big) {
+      problem(where + big.what + ", too many to be checked");
       return false;
     } catch (const Json::exception& error) {
       problem(where + "not JSON: " + error.what());
@@ -422,7 +454,7 @@ class Verifier {
       problem(where + "\"attachments\" is not a list of file names");
       return pinned;
     }
-    std::set<std::string> listed;
+    std::set<std::string, std::less<>> listed;
     for (const Json& name : names) {
       const std::string& text = name.get_ref<const std::string&>();
       if (!listed.insert(text).second) problem(where + "lists " + name.dump() + " twice");
@@ -436,16 +468,19 @@ class Verifier {
     return pinned;
   }
 
-  void checkPictureLines(const std::string& text, const std::set<std::string>& listed,
+  void checkPictureLines(std::string_view text, const std::set<std::string, std::less<>>& listed,
                          const std::string& where) {
-    static const std::string opening = "![photo](import:";
+    static constexpr std::string_view opening = "![photo](import:";
+    // Openings before one ")" all end there: it is looked for again only past it.
+    std::size_t close = 0;
     for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1)) {
       const std::size_t start = at + opening.size();
-      const std::size_t close = text.find(')', start);
+      if (close < start) close = text.find(')', start);
       if (close == std::string::npos) break;
-      const std::string name = text.substr(start, close - start);
+      const std::string_view name = text.substr(start, close - start);
       if (!listed.contains(name))
-        problem(where + "the text shows " + name + ", which its attachments do not list");
+        problem(where + "the text shows " + std::string(name.substr(0, sentenceBytes)) +
+                ", which its attachments do not list");
     }
   }
 
@@ -482,6 +517,37 @@ class Verifier {
   std::optional<std::int64_t> manifestPinned_;
 };
 
+std::uint64_t little(std::string_view bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The most entries and directory bytes that an end record among the archive's last bytes claims.
+// libzip takes one of them and reads the central directory it describes whole, before any entry can
+// be looked at. `readAt(offset, size)` gives up to `size` bytes of the archive from `offset`.
+DirectoryClaim claimedDirectory(std::uint64_t archiveBytes,
+                                const std::function<std::string(std::uint64_t, std::size_t)>& readAt) {
+  constexpr std::size_t endBytes = 22, locatorBytes = 20, end64Bytes = 56;
+  const auto tailBytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(archiveBytes, 0xFFFF + endBytes + locatorBytes));
+  const std::string tail = readAt(archiveBytes - tailBytes, tailBytes);
+  DirectoryClaim most;
+  const auto claim = [&](std::uint64_t entries, std::uint64_t bytes) {
+    most.entries = std::max(most.entries, entries);
+    most.bytes = std::max(most.bytes, bytes);
+  };
+  for (std::size_t at = tail.find("PK\5\6"); at != std::string::npos && at + endBytes <= tail.size();
+       at = tail.find("PK\5\6", at + 1)) {
+    claim(std::max(little(tail, at + 8, 2), little(tail, at + 10, 2)), little(tail, at + 12, 4));
+    if (at < locatorBytes || tail.compare(at - locatorBytes, 4, "PK\6\7") != 0) continue;
+    const std::string end64 = readAt(little(tail, at - locatorBytes + 8, 8), end64Bytes);
+    if (end64.size() == end64Bytes && end64.starts_with("PK\6\6"))
+      claim(std::max(little(end64, 24, 8), little(end64, 32, 8)), little(end64, 40, 8));
+  }
+  return most;
+}
+
 std::string zipErrorText(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -494,20 +560,37 @@ std::string zipErrorText(int code) {
 
 BundleReport verifyBundle(const std::filesystem::path& zipPath, const VerifyLimits& limits) {
   Verifier verifier(limits);
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(zipPath, sizeError);
+  if (!sizeError) {
+    std::ifstream file(zipPath, std::ios::binary);
+    const DirectoryClaim claimed = claimedDirectory(size, [&](std::uint64_t offset, std::size_t count) {
+      std::string bytes(count, '\0');
+      file.clear();
+      file.seekg(static_cast<std::streamoff>(offset));
+      file.read(bytes.data(), static_cast<std::streamsize>(count));
+      bytes.resize(file ? count : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+      return bytes;
+    });
+    if (!verifier.directoryFits(claimed)) return verifier.report();
+  }
   int error = 0;
   zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
   if (!archive) {
     verifier.notAnArchive(zipPath.string(), zipErrorText(error));
     return verifier.report();
   }
-  std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(zipPath, sizeError);
   return verifier.run(archive, sizeError ? UINTMAX_MAX : size);
 }
 
 BundleReport verifyBundleBytes(std::string_view zipBytes, const std::string& name,
                                const VerifyLimits& limits) {
   Verifier verifier(limits);
+  const DirectoryClaim claimed =
+      claimedDirectory(zipBytes.size(), [&](std::uint64_t offset, std::size_t count) {
+        return offset < zipBytes.size() ? std::string(zipBytes.substr(offset, count)) : std::string();
+      });
+  if (!verifier.directoryFits(claimed)) return verifier.report();
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);

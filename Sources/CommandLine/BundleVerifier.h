@@ -16,6 +16,9 @@
 namespace ombel {
 
 struct VerifyLimits {
+  // The central directory, as the archive's end record claims it: libzip holds all of it.
+  std::uint64_t entries = 50'000;
+  std::uint64_t directoryBytes = 8 << 20;
   // All entries together, as they expand; reading stops beyond it.
   std::uint64_t expandedBytes = std::uint64_t{32} << 30;
   // Expanded bytes per compressed byte, for each entry and for the archive as a whole, once more
@@ -23,8 +26,9 @@ struct VerifyLimits {
   std::uint64_t ratio = 100;
   std::uint64_t ratioFloor = 1 << 20;
   std::size_t manifestBytes = 4 << 20;
-  std::size_t lineBytes = 8 << 20;    // one line of notes.jsonl
+  std::size_t lineBytes = 4 << 20;    // one line of notes.jsonl
   std::size_t jsonValues = 100'000;   // values, keys included, of the manifest or of one note line
+  std::size_t objectMembers = 1000;   // of one object there
   std::size_t listedProblems = 1000;  // problems beyond these are only counted
 };
 

@@ -3,8 +3,11 @@
 // limits, and a good entry beside it is still checked.
 #include <zip.h>
 
-#include <array>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 std::uint32_t crc32(std::string_view bytes) {
@@ -31,6 +35,11 @@ std::uint32_t crc32(std::string_view bytes) {
     for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
   }
   return ~crc;
+}
+
+// Appends `value` as `bytes` bytes, least significant first, as ZIP records hold numbers.
+void put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
 // A ZIP archive of stored entries written byte by byte, so that its central directory can say what no
@@ -83,10 +92,6 @@ class RawZip {
   }
 
  private:
-  static void put(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-  }
-
   std::string data_;
   std::vector<Entry> directory_;
 };
@@ -133,8 +138,19 @@ std::string note(const std::string& text, const std::string& attachments = "") {
          text + R"(", "attachments": [)" + attachments + "]}";
 }
 
+// The report on the archive in memory, checked to be the one on the same archive in a file.
 BundleReport verify(const std::string& zip, const VerifyLimits& limits = {}) {
-  return verifyBundleBytes(zip, "hostile.zip", limits);
+  const BundleReport inMemory = verifyBundleBytes(zip, "hostile.zip", limits);
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / ("hostile-" + std::to_string(getpid()) + ".zip");
+  std::ofstream(file, std::ios::binary) << zip;
+  const BundleReport inFile = verifyBundle(file, limits);
+  std::filesystem::remove(file);
+  EXPECT_EQ(inFile.problems, inMemory.problems);
+  EXPECT_EQ(inFile.unlistedProblems, inMemory.unlistedProblems);
+  EXPECT_EQ(inFile.notes, inMemory.notes);
+  EXPECT_EQ(inFile.attachments, inMemory.attachments);
+  return inMemory;
 }
 
 TEST(BundleVerifier, ABundleBuiltByHandIsGood) {
@@ -163,6 +179,43 @@ TEST(BundleVerifier, EntriesThatShareBytesAreRefusedBeforeAnyIsRead) {
                           std::to_string(bytes.size()) + ": they overlap or lie about their sizes"));
 }
 
+// libzip holds every entry's directory record as soon as it opens an archive: the count the end
+// record claims is checked first, in the 64-bit end record too.
+TEST(BundleVerifier, AnArchiveOfTooBigADirectoryIsRefusedBeforeItIsOpened) {
+  RawZip zip;
+  for (int i = 0; i < 10; ++i) zip.add("attachments/" + std::to_string(i) + ".png", "");
+  VerifyLimits limits;
+  limits.entries = 9;
+  EXPECT_THAT(verify(zip.bytes(), limits).problems,
+              ElementsAre("the archive claims 10 entries, more than the 9 that are checked"));
+  limits.entries = 10;
+  EXPECT_THAT(verify(zip.bytes(), limits).problems, Not(Contains(HasSubstr("that are checked"))));
+  limits.directoryBytes = 10 * (46 + 17) - 1;
+  EXPECT_THAT(verify(zip.bytes(), limits).problems,
+              ElementsAre("the archive claims a central directory of 630 bytes, more than the 629 that are "
+                          "checked"));
+
+  std::string zip64 = "PK\6\6";
+  put(zip64, 44, 8);
+  put(zip64, 45, 2);
+  put(zip64, 45, 2);
+  put(zip64, 0, 8);
+  put(zip64, 1'000'000'000, 8);
+  put(zip64, 1'000'000'000, 8);
+  put(zip64, 0, 16);
+  zip64 += "PK\6\7";
+  put(zip64, 0, 4);
+  put(zip64, 0, 8);
+  put(zip64, 1, 4);
+  zip64 += "PK\5\6";
+  put(zip64, 0, 4);
+  put(zip64, 0xFFFF, 4);
+  put(zip64, 0xFFFFFFFF, 8);
+  put(zip64, 0, 2);
+  EXPECT_THAT(verify(zip64).problems,
+              ElementsAre("the archive claims 1000000000 entries, more than the 50000 that are checked"));
+}
+
 TEST(BundleVerifier, ADeclaredSizeThatIsNotTheEntrysOwnIsAProblemAndNeverAnAllocation) {
   for (const std::uint32_t declared : {0xFFFFFFF0u, 3u}) {
     RawZip zip;
@@ -189,7 +242,7 @@ TEST(BundleVerifier, ADeflateBombStopsAtTheRatio) {
   lenient.ratio = 100'000;
   EXPECT_THAT(verify(zip, lenient).problems,
               ElementsAre("the archive has no attachments/ folder at its root",
-                          "notes.jsonl line 1: longer than 8388608 bytes, too long to be checked",
+                          "notes.jsonl line 1: longer than 4194304 bytes, too long to be checked",
                           "manifest.json counts 0 notes, notes.jsonl holds 1"));
 }
 
@@ -262,6 +315,56 @@ TEST(BundleVerifier, DocumentsTooBigToHoldAreNamedAndTheRestIsChecked) {
     zip.add("notes.jsonl", oversized.notes);
     zip.add("attachments/", "");
     EXPECT_EQ(verify(zip.bytes(), limits).problems, oversized.problems) << oversized.name;
+  }
+}
+
+TEST(BundleVerifier, AnObjectOfTooManyMembersIsNotHeld) {
+  VerifyLimits limits;
+  limits.objectMembers = 12;
+  std::string members = "{";
+  for (int i = 0; i < 13; ++i) members += "\"k" + std::to_string(i) + "\": 0, ";
+  members += "\"k\": 0}";
+  RawZip zip;
+  zip.add("manifest.json", manifest(2, 0));
+  zip.add("notes.jsonl", note("a") + "\n" + members + "\n");
+  zip.add("attachments/", "");
+  // The manifest's 13 members are too many as well; a note's 9 are not.
+  EXPECT_THAT(verify(zip.bytes(), limits).problems,
+              ElementsAre("manifest.json holds an object of more than 12 members, too many to be checked",
+                          "notes.jsonl line 2: an object of more than 12 members, too many to be checked"));
+}
+
+struct Pictures {
+  std::string text;
+  std::string listed;
+  std::vector<std::string> shown;  // names the problems say the text shows unlisted
+};
+
+TEST(BundleVerifier, EveryPictureTheTextShowsIsListed) {
+  const std::string a = "\"" + pictureName + "\"";
+  const std::string open = "![photo](import:";
+  const std::vector<Pictures> cases = {
+      {open + pictureName + ")", a, {}},
+      {open + pictureName + ")", "", {pictureName}},
+      {open + pictureName + ") and " + open + pictureName + ")", "", {pictureName, pictureName}},
+      // Openings before one ")" all end at it.
+      {open + "x" + open + pictureName + ")", a, {"x" + open + pictureName}},
+      {open + open + open + ")", "", {open + open, open, ""}},
+      {open + pictureName, "", {}},
+  };
+  for (const Pictures& pictures : cases) {
+    RawZip zip;
+    zip.add("manifest.json", manifest(1, 1));
+    zip.add("notes.jsonl", note(pictures.text, pictures.listed) + "\n");
+    zip.add("attachments/", "");
+    zip.add("attachments/" + pictureName, picture);
+    std::vector<std::string> expected;
+    for (const std::string& name : pictures.shown)
+      expected.push_back("notes.jsonl line 1: the text shows " + name +
+                         ", which its attachments do not list");
+    if (pictures.listed.empty())
+      expected.push_back("attachments/" + pictureName + " is not referred to by any note");
+    EXPECT_EQ(verify(zip.bytes()).problems, expected) << pictures.text;
   }
 }
 
