@@ -149,6 +149,20 @@ std::map<std::string, UnreadPlace> unreadPlaces(const std::vector<UnreadNote>& u
   return places;
 }
 
+// The body fetch's log lines about a note name the error by its first 80 user-perceived
+// characters; a line whose error text has all 80 was most likely cut, and shows it with "…".
+std::string withCutMarked(const std::string& line) {
+  constexpr std::size_t errorTextLimit = 80;
+  if (!line.starts_with("    note ")) return line;
+  for (const std::string_view marker : {" refused as a range: ", " left unread: "}) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    const std::string_view error = std::string_view(line).substr(at + marker.size());
+    return characterCount(error) == errorTextLimit ? line + "\u2026" : line;
+  }
+  return line;
+}
+
 class OutputFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -275,7 +289,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
 
     work.emplace();
     const LogFunction log = [&](const std::string& line) {
-      if (arguments.verbose) progress.log(line);
+      if (arguments.verbose) progress.log(withCutMarked(line));
     };
     const auto step = [&](const ExportStep& event) {
       progress.show(event);

@@ -114,6 +114,8 @@ std::size_t displayColumns(std::string_view text) {
   return columns;
 }
 
+std::size_t characterCount(std::string_view text) { return graphemes(text).size(); }
+
 std::string fittedToColumns(std::string_view text, std::size_t columns) {
   const std::vector<Grapheme> all = graphemes(text);
   std::size_t total = 0;

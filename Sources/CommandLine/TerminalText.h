@@ -21,6 +21,9 @@ std::string visibleText(std::string_view text, bool keepLineBreaks = false);
 // hold no control characters (visibleText removes them).
 std::size_t displayColumns(std::string_view text);
 
+// The number of user-perceived characters (extended grapheme clusters) of UTF-8 `text`.
+std::size_t characterCount(std::string_view text);
+
 // `text` if it fits in `columns`; otherwise its longest start, cut between two user-perceived
 // characters, that fits with "…" after it.
 std::string fittedToColumns(std::string_view text, std::size_t columns);

@@ -147,5 +147,26 @@ TEST(ExportOutcome, NotesThatNotesWouldNotHandOverAreCountedInTheRightNumber) {
                         " in iCloud / Notes, created 2022-12-24T16:20:00+00:00\n"));
 }
 
+TEST(ExportOutcome, AVerboseLineWhoseErrorWasCutAt80CharactersEndsWithAnEllipsis) {
+  Json library = sampleLibrary();
+  Json& notes = library["accounts"][0]["folders"][0]["notes"];
+  const std::string longMessage =
+      "Notes got an error: the note \u201CTrip to Kyoto \u4EAC\u90FD\u201D is being synced "
+      "with iCloud and cannot be read now (-10000)";
+  notes[0]["faults"] = {{"refuseInRange", "busy"}, {"refuseByID", "busy"}};
+  notes[1]["faults"] = {{"refuseInRange", longMessage}, {"refuseByID", longMessage}};
+  const ExporterSandbox sandbox(library);
+  const Finished finished =
+      sandbox.exporter({"export", "-v", "--chunk", "1", "--out", sandbox.file("cut.zip").string()});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::string id0 = notes[0]["id"], id1 = notes[1]["id"];
+  EXPECT_THAT(finished.err, HasSubstr("    note " + id0 + " left unread: refused(\"busy\")\n"));
+  // refused(" and the message's first 71 characters make the 80.
+  EXPECT_THAT(finished.err,
+              HasSubstr("    note " + id1 +
+                        " left unread: refused(\"Notes got an error: the note "
+                        "\u201CTrip to Kyoto \u4EAC\u90FD\u201D is being synced with iC\u2026\n"));
+}
+
 }  // namespace
 }  // namespace ombel::testing
