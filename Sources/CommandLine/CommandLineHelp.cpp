@@ -43,7 +43,7 @@ std::string didYouMean(const std::vector<std::string>& near) {
 }  // namespace
 
 std::string programFooter() {
-  return "\nExamples:\n"
+  return "Examples:\n"
          "  ombel-export folders\n"
          "  ombel-export export --folder iCloud/Work --out work.zip\n"
          "  ombel-export verify work.zip\n"
@@ -52,14 +52,14 @@ std::string programFooter() {
 }
 
 std::string foldersFooter() {
-  return "\nExamples:\n"
+  return "Examples:\n"
          "  ombel-export folders\n"
          "  ombel-export folders --json\n" +
          exitStatuses + notesEnvironment;
 }
 
 std::string exportFooter() {
-  return "\nExamples:\n"
+  return "Examples:\n"
          "  ombel-export export                         (every folder, to \"Notes for Ombel <date>.zip\")\n"
          "  ombel-export export -n                      (count only: what would be exported)\n"
          "  ombel-export export --folder iCloud/Work --folder \"On My Mac/Notes\" -o work.zip\n"
@@ -70,7 +70,7 @@ std::string exportFooter() {
 }
 
 std::string convertFooter() {
-  return "\nExamples:\n"
+  return "Examples:\n"
          "  ombel-export convert note.html\n"
          "  ombel-export convert --name Shopping --attachments pictures --json < note.html\n"
          "\nExit status:\n"
@@ -81,7 +81,7 @@ std::string convertFooter() {
 }
 
 std::string verifyFooter() {
-  return "\nExamples:\n"
+  return "Examples:\n"
          "  ombel-export verify \"Notes for Ombel 2024-05-01.zip\"\n"
          "\nExit status:\n"
          "  0  a good bundle\n"

@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
   ombel::ExportArguments exportArguments;
   std::string maxNotes, chunk, zone;
   auto* exportCommand = app.add_subcommand("export", "Export folders of Notes to a ZIP bundle for Ombel");
-  exportCommand->add_option("--folder", exportArguments.folders,
-                            "A folder to export, by id, path or account/path (repeatable; default: all)");
+  exportCommand
+      ->add_option("--folder", exportArguments.folders,
+                   "A folder to export, by id, path or account/path (repeatable; default: all)")
+      ->type_name("FOLDER");
   exportCommand->add_flag("-n,--dry-run", exportArguments.dryRun,
                           "List and count only: read no bodies, write nothing");
   auto* maxNotesOption =
