@@ -5,19 +5,17 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
 
-#include "Counted.h"
 #include "Destination.h"
 #include "Export/BundleFile.h"
 #include "Export/CanonicalNameSet.h"
 #include "Export/DeletedFolderNames.h"
 #include "Export/ExportRun.h"
-#include "Export/Manifest.h"
 #include "Export/ZipBundle.h"
+#include "ExportReport.h"
 #include "FolderChoice.h"
 #include "Interruption.h"
 #include "NearestNames.h"
@@ -25,12 +23,10 @@
 #include "Notes/NotesError.h"
 #include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
-#include "PyJSON/PyJSON.h"
 #include "ScriptHostCheck.h"
 #include "System/Cancellation.h"
 #include "System/MoveFile.h"
 #include "System/PrivateFolder.h"
-#include "TerminalText.h"
 #include "UsageError.h"
 
 namespace ombel {
@@ -115,15 +111,9 @@ bool standardOutputUnusable() {
   return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
-// Where an unread note is and when it was made, for the user who looks for it in Notes.
-struct UnreadPlace {
-  std::string account;
-  std::optional<std::string> created;
-};
-
 // The account and creation stamp of each unread note, found by listing its folders once more. The
-// run's summary names only the folder's path; a folder that cannot be listed again leaves its
-// notes without them.
+// run's summary names only the folder's path; a folder that cannot be listed again, or a Ctrl-C,
+// leaves notes without them.
 std::map<std::string, UnreadPlace> unreadPlaces(const std::vector<UnreadNote>& unread,
                                                 const std::vector<NotesFolder>& folders,
                                                 const std::filesystem::path& work, const std::string& zone,
@@ -143,110 +133,17 @@ std::map<std::string, UnreadPlace> unreadPlaces(const std::vector<UnreadNote>& u
       for (const NoteMeta& note : fetchFolderNotes(folder.id, dump.path(), stamper, stop).notes)
         if (ids.contains(note.id)) places.try_emplace(note.id, UnreadPlace{folder.account, note.created});
     } catch (const std::exception& error) {
-      if (isCancellation(error)) throw;
+      // The bundle is in place by now: Ctrl-C only cuts the look-up short.
+      if (isCancellation(error)) break;
     }
   }
   return places;
-}
-
-// The body fetch's log lines about a note name the error by its first 80 user-perceived
-// characters; a line whose error text has all 80 was most likely cut, and shows it with "…".
-std::string withCutMarked(const std::string& line) {
-  constexpr std::size_t errorTextLimit = 80;
-  if (!line.starts_with("    note ")) return line;
-  for (const std::string_view marker : {" refused as a range: ", " left unread: "}) {
-    const std::size_t at = line.find(marker);
-    if (at == std::string::npos) continue;
-    const std::string_view error = std::string_view(line).substr(at + marker.size());
-    return characterCount(error) == errorTextLimit ? line + "\u2026" : line;
-  }
-  return line;
 }
 
 class OutputFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle,
-                  std::int64_t leftOut, std::optional<std::int64_t> limit,
-                  const std::map<std::string, UnreadPlace>& places) {
-  if (bundle) {
-    std::cout << "Wrote " << visibleText(bundle->string()) << ": "
-              << counted(summary.notes(), "note", "notes");
-    if (summary.attachments() > 0)
-      std::cout << " and " << counted(summary.attachments(), "picture", "pictures");
-    std::cout << ".\n";
-  } else {
-    std::int64_t listed = 0;
-    for (const FolderCount& folder : summary.folders()) listed += folder.notes();
-    std::cout << "Dry run, nothing written: " << counted(listed, "note", "notes") << " to export in "
-              << counted(std::ssize(summary.folders()), "folder", "folders") << ".\n";
-  }
-  if (leftOut > 0 && limit)
-    std::cout << "Stopped at --max-notes " << *limit << ": the chosen folders hold "
-              << counted(leftOut, "more note that was", "more notes that were") << " not exported.\n";
-
-  std::vector<std::string> behind;
-  if (summary.skippedLocked() > 0)
-    behind.push_back(counted(summary.skippedLocked(), "locked note", "locked notes"));
-  if (summary.skippedDeleted() > 0)
-    behind.push_back(counted(summary.skippedDeleted(), "note", "notes") + " in Recently Deleted");
-  if (!behind.empty()) {
-    std::cout << "Left behind: " << behind.front();
-    if (behind.size() > 1) std::cout << ", " << behind.back();
-    std::cout << ".\n";
-  }
-  if (!summary.unread().empty()) {
-    const bool one = summary.unread().size() == 1;
-    std::cout << "Notes couldn't open " << counted(std::ssize(summary.unread()), "note", "notes") << "; open "
-              << (one ? "it" : "them") << " in Notes, then export again:\n";
-    for (const UnreadNote& note : summary.unread()) {
-      const auto place = places.find(note.id);
-      std::cout << "  " << visibleText(note.id) << " in ";
-      if (place != places.end()) std::cout << visibleText(place->second.account) << " / ";
-      std::cout << visibleText(note.folder);
-      if (place != places.end() && place->second.created)
-        std::cout << ", created " << visibleText(*place->second.created);
-      std::cout << '\n';
-    }
-  }
-  if (!bundle) return;
-  if (summary.pinsRead())
-    std::cout << "Pins travelled: " << counted(summary.pinned(), "pinned note", "pinned notes") << ".\n";
-  else
-    std::cout << "Pins stayed behind: " << visibleText(summary.pinsWhy()) << ".\n";
-}
-
-void printJSON(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle) {
-  PyJSON::Object members = summaryMembersJSON(summary);
-  members.emplace_back("bundle", bundle ? PyJSON::string(bundle->string()) : PyJSON::null());
-  std::cout << PyJSON::object(std::move(members)).indented() << '\n';
-}
-
-// Why nothing could be exported, for a run that wrote no note.
-std::string nothingExported(const ExportSummary& summary) {
-  std::string why;
-  if (summary.inNotes() == 0) {
-    why = "Notes has no notes";
-  } else {
-    std::vector<std::string> reasons;
-    if (summary.skippedLocked() > 0)
-      reasons.push_back(counted(summary.skippedLocked(), "is locked", "are locked"));
-    if (summary.skippedDeleted() > 0)
-      reasons.push_back(counted(summary.skippedDeleted(), "is", "are") + " in Recently Deleted");
-    if (!summary.unread().empty())
-      reasons.push_back(counted(std::ssize(summary.unread()), "could", "could") + " not be opened");
-    why = "the chosen folders hold no note that can be exported";
-    if (!reasons.empty()) {
-      why += " (of the notes Notes counted, ";
-      for (std::size_t i = 0; i < reasons.size(); ++i) why += (i == 0 ? "" : ", ") + reasons[i];
-      why += ")";
-    }
-  }
-  return "no note was exported, so no bundle was written: " + why +
-         ". Give --allow-empty to write an empty bundle all the same";
-}
 
 }  // namespace
 
