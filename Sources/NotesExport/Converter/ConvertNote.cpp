@@ -117,24 +117,37 @@ class ConverterFeed : public TokenSink {
 }  // namespace
 
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
-  NoteConverter converter(attachments);
-  ConverterFeed feed(converter);
-  tokenizeHTML(std::string(html), feed);
-  std::string body = converter.result();
+  return convertNote(std::string(html), name, attachments);
+}
+
+ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
+  ConvertedNote note;
+  std::string body;
+  {
+    NoteConverter converter(attachments, html.size());
+    ConverterFeed feed(converter);
+    tokenizeHTML(std::move(html), feed);
+    body = converter.result();
+    note.names = converter.names();
+  }
+  // Room made for a long body that its text left mostly unused is given back, once the converter's
+  // own texts are gone.
+  if (body.capacity() > 2 * body.size() + (1 << 20)) body.shrink_to_fit();
 
   const std::string_view first = firstLine(body);
   std::string_view title = pyStrip(name);
   if (!title.empty() && titleIsFirstLine(title, first)) title = {};
 
-  ConvertedNote note;
-  if (title.empty() || title == first)
+  if (title.empty() || title == first) {
     note.text = std::move(body);
-  else if (body.empty())
+  } else if (body.empty()) {
     note.text = title;
-  else
-    note.text.append(title).append("\n\n").append(body);
+  } else {
+    // In place: the body is often long and the title short.
+    body.insert(0, std::string(title) + "\n\n");
+    note.text = std::move(body);
+  }
   if (pyStrip(note.text).empty()) note.text = "Untitled";
-  note.names = converter.names();
   return note;
 }
 

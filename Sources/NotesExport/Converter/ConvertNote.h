@@ -16,5 +16,8 @@ struct ConvertedNote {
 
 // Never fails. `name` is the note's name, untrimmed; pictures go to `attachments`.
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments);
+// The same, taking the body over instead of copying it: it is freed as soon as it has been read,
+// before the text is put together, which keeps a long body from being held twice.
+ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments);
 
 }  // namespace ombel

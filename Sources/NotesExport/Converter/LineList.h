@@ -14,16 +14,26 @@ class LineList {
  public:
   bool empty() const { return count_ == 0; }
   bool endsWithEmptyLine() const { return trailingEmpty_ > 0; }
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   // Appends one line: `indent` spaces, then the pieces.
   void append(std::initializer_list<std::string_view> pieces, std::size_t indent = 0) {
-    std::size_t length = indent;
+    appendRepeating(pieces, {}, 0, {}, indent);
+  }
+
+  // Appends one line: `indent` spaces, the pieces, `times` copies of `repeated`, then `last`. A wide
+  // table's separator and padding are written this way without being built first.
+  void appendRepeating(std::initializer_list<std::string_view> pieces, std::string_view repeated,
+                       std::size_t times, std::string_view last, std::size_t indent = 0) {
+    std::size_t length = indent + repeated.size() * times + last.size();
     for (const std::string_view piece : pieces) length += piece.size();
     // One resize for the whole line, then plain copies: a line is appended for every block.
     const std::size_t start = text_.size();
     text_.resize(start + length + 1, ' ');
     char* at = text_.data() + start + indent;
     for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+    for (std::size_t copy = 0; copy < times; ++copy) at = std::copy(repeated.begin(), repeated.end(), at);
+    at = std::copy(last.begin(), last.end(), at);
     *at = '\n';
     if (length == 0) {
       if (leadingEmpty_ == count_) ++leadingEmpty_;

@@ -96,32 +96,55 @@ bool isBlockTag(Tag tag) { return tag >= Tag::div && tag <= Tag::tr; }
 
 bool isTableTag(Tag tag) { return tag == Tag::table || tag == Tag::tr || tag == Tag::td || tag == Tag::th; }
 
-// Each inline element writes its mark where it opens and where it closes.
-constexpr std::array<std::pair<Tag, std::string_view>, 7> inlineMarks{{
-    {Tag::b, "**"},
-    {Tag::strong, "**"},
-    {Tag::i, "_"},
-    {Tag::em, "_"},
-    {Tag::s, "~~"},
-    {Tag::strike, "~~"},
-    {Tag::del, "~~"},
-}};
+// Each inline element writes its mark where it opens and where it closes; underline and code are
+// marks too. An open mark records its index here.
+struct MarkPair {
+  std::string_view opening;
+  std::string_view closing;
+};
+constexpr std::array<MarkPair, 5> markPairs{
+    {{"**", "**"}, {"_", "_"}, {"~~", "~~"}, {"<u>", "</u>"}, {"`", "`"}}};
+constexpr std::uint8_t boldMark = 0, italicMark = 1, strikeMark = 2, underlineMark = 3, codeMark = 4;
 
-constexpr std::string_view underlineOpening = "<u>";
-constexpr std::string_view underlineClosing = "</u>";
-constexpr std::string_view codeMark = "`";
+// The bits of an open mark beside its index.
+constexpr std::uint8_t markIndexBits = 0x07;
+constexpr std::uint8_t wrapsHeading = 0x08;
+constexpr std::uint8_t openingIsLast = 0x10;
+constexpr std::uint8_t openedInCell = 0x20;
 
-std::optional<std::string_view> inlineMark(Tag tag) {
-  // The mark tags stand together in Tag, in the table's order, so most tags are turned away at once.
-  if (tag < inlineMarks.front().first || tag > inlineMarks.back().first) return std::nullopt;
-  for (const auto& [markTag, mark] : inlineMarks)
-    if (markTag == tag) return mark;
-  return std::nullopt;
+// The inline elements' marks: "b" and "strong" bold, "i" and "em" italic, "s", "strike" and "del"
+// struck through.
+std::optional<std::uint8_t> inlineMark(Tag tag) {
+  switch (tag) {
+    case Tag::b:
+    case Tag::strong: return boldMark;
+    case Tag::i:
+    case Tag::em: return italicMark;
+    case Tag::s:
+    case Tag::strike:
+    case Tag::del: return strikeMark;
+    default: return std::nullopt;
+  }
 }
 
 // Whether the tag opens or closes a mark: an inline mark, "u", or "code" outside code blocks.
 bool isMarkTag(Tag tag, int pre) {
   return inlineMark(tag) || tag == Tag::u || (tag == Tag::code && pre == 0);
+}
+
+// Appends `value` to `out` in seven-bit groups, the last one without the high bit.
+void appendNumber(std::string& out, std::size_t value) {
+  for (; value >= 0x80; value >>= 7) out += static_cast<char>(0x80 | (value & 0x7F));
+  out += static_cast<char>(value);
+}
+
+std::size_t readNumber(std::string_view in, std::size_t& at) {
+  std::size_t value = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
 }
 
 constexpr std::string_view codeFence = "```";
@@ -182,22 +205,37 @@ void replaceNoBreakSpaces(std::string& text) {
   if (to != std::string::npos) text.resize(to);
 }
 
-std::string joinedCells(const std::vector<std::string>& cells) {
-  std::string line;
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0) line += " | ";
-    line += cells[c];
-  }
-  return line;
-}
-
 std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
 }  // namespace
 
-NoteConverter::NoteConverter(AttachmentSink& attachments) : attachments_(attachments) {}
+void NoteConverter::ListStack::pop() {
+  if (lists_.back() & countedApart) largeCounts_.pop_back();
+  lists_.pop_back();
+}
+
+std::uint64_t NoteConverter::ListStack::countItem() {
+  std::uint8_t& top = lists_.back();
+  if (top & countedApart) return ++largeCounts_.back();
+  const std::uint64_t count = (top >> countShift) + 1;
+  if (count < smallCounts) {
+    top = static_cast<std::uint8_t>((top & kindBits) | count << countShift);
+  } else {
+    top = static_cast<std::uint8_t>((top & kindBits) | countedApart);
+    largeCounts_.push_back(count);
+  }
+  return count;
+}
+
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(attachments) {
+  constexpr std::size_t longBody = 1 << 20;
+  if (htmlSize < longBody) return;
+  lines_.reserve(htmlSize + htmlSize / 4);  // the lines may hold a little more than the body
+  buf_.text.reserve(htmlSize);
+  marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
+}
 
 int NoteConverter::level(std::string_view tag) {
   const std::string_view digits = tag.substr(std::min<std::size_t>(1, tag.size()));
@@ -210,8 +248,8 @@ int NoteConverter::level(std::string_view tag) {
 void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>& attributes) {
   const Tag kind = tagOf(tag);
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
-  if (table_ && !isTableTag(kind) && isBlockTag(kind)) return;
-  if (const std::optional<std::string_view> mark = inlineMark(kind)) return openMark(*mark, *mark);
+  if (tableOpen_ && !isTableTag(kind) && isBlockTag(kind)) return;
+  if (const std::optional<std::uint8_t> mark = inlineMark(kind)) return openMark(*mark);
   switch (kind) {
     case Tag::ul:
     case Tag::ol: return startList(tag, valueOr(attribute(attributes, "class"), ""));
@@ -233,7 +271,7 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
       return;
     case Tag::br:
       if (pre_ > 0)
-        buf_.text += '\n';
+        append(buf_, "\n");
       else
         lineBreak();
       return;
@@ -245,16 +283,13 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
     case Tag::p:
       if (!buf_.empty()) flush();
       return;
-    case Tag::u: return openMark(underlineOpening, underlineClosing);
+    case Tag::u: return openMark(underlineMark);
     case Tag::code:
-      if (pre_ == 0) openMark(codeMark, codeMark);
+      if (pre_ == 0) openMark(codeMark);
       return;
     case Tag::a: return openLink(attributes);
     case Tag::img: return image(valueOr(attribute(attributes, "src"), ""));
-    case Tag::table:
-      if (!buf_.empty()) flush();
-      table_.emplace();
-      return;
+    case Tag::table: return startTable();
     case Tag::tr: return startRow();
     case Tag::td:
     case Tag::th: return startCell();
@@ -265,17 +300,14 @@ void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>
 void NoteConverter::end(std::string_view tag) {
   const Tag kind = tagOf(tag);
   const bool markTag = isMarkTag(kind, pre_);
-  if (markTag && !marks_.empty() && wrapping_.erase(static_cast<std::ptrdiff_t>(marks_.size()) - 1)) {
-    marks_.pop_back();
-    return;
-  }
+  if (markTag && !marks_.empty() && (marks_.back() & wrapsHeading)) return dropWrappingMark();
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
   if (markTag) return closeMark();
   switch (kind) {
     case Tag::ul:
     case Tag::ol:
       if (!buf_.empty() || !pendingPrefix_.empty()) flush();
-      if (!lists_.empty()) lists_.pop_back();
+      if (!lists_.empty()) lists_.pop();
       return;
     case Tag::li:
     case Tag::div:
@@ -310,17 +342,22 @@ void NoteConverter::text(std::string_view piece) {
     if (pyStrip(piece).empty()) return;
     writePendingHeading();
   }
-  if (href_)
+  if (href_) {
     linkText_ += piece;
-  else if (cell_)
-    cell_->text += piece;
-  else if (pre_ > 0)
-    buf_.text += piece;
-  else
+  } else if (cellOpen_) {
+    append(cell_, piece);
+  } else if (pre_ > 0) {
+    append(buf_, piece);
+  } else {
     appendReplacingLineFeeds(buf_.text, piece);
+    ++buf_.count;
+    endRun(buf_);
+  }
 }
 
 std::string NoteConverter::result() {
+  if (href_) end("a");
+  if (tableOpen_) end("table");
   if (headingLine_ != 0) writePendingHeading();
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
   return std::move(lines_).joined();
@@ -350,9 +387,7 @@ void NoteConverter::lineBreak() {
   if (!lines_.endsWithEmptyLine()) lines_.append({});
 }
 
-// Pieces are kept joined, so an empty piece changes nothing, as it must: it would otherwise hide an
-// opening mark from closeMark and keep an empty element's marks.
-void NoteConverter::appendTarget(std::string_view piece) { target().text += piece; }
+void NoteConverter::appendTarget(std::string_view piece) { append(target(), piece); }
 
 void NoteConverter::image(std::string_view src) {
   std::optional<Picture> picture = decodePicture(src);
@@ -363,21 +398,21 @@ void NoteConverter::image(std::string_view src) {
   lines_.append({"![photo](import:", picture->name, ")"});
 }
 
+// Reached only through endTable, which has ended the open row.
 void NoteConverter::finishTable() {
-  std::vector<Row> rows = std::move(table_).value_or(std::vector<Row>{});
-  table_.reset();
-  std::erase_if(rows, [](const Row& row) {
-    return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return cell.empty(); });
-  });
-  if (rows.empty()) return;
-  std::size_t width = 0;
-  for (const Row& row : rows) width = std::max(width, row.size());
-  std::string separator(1, '|');
-  for (std::size_t c = 0; c < width; ++c) separator += "---|";
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    rows[r].resize(width);
-    lines_.append({"| ", joinedCells(rows[r]), " |"});
-    if (r == 0) lines_.append({separator});
+  const std::string text = std::exchange(tableText_, {});
+  const std::string shapes = std::exchange(tableShapes_, {});
+  const std::size_t width = std::exchange(tableWidth_, 0);
+  const bool open = std::exchange(tableOpen_, false);
+  if (!open || shapes.empty()) return;
+  std::size_t offset = 0;
+  for (std::size_t at = 0, row = 0; at < shapes.size(); ++row) {
+    const std::size_t length = readNumber(shapes, at);
+    const std::size_t cells = readNumber(shapes, at);
+    // Short rows are padded with empty cells up to the width.
+    lines_.appendRepeating({"| ", std::string_view(text).substr(offset, length)}, " | ", width - cells, " |");
+    if (row == 0) lines_.appendRepeating({"|"}, "---|", width, {});
+    offset += length;
   }
 }
 
@@ -392,19 +427,19 @@ void NoteConverter::startList(std::string_view tag, std::string_view className) 
   const ListKind kind = pyContains(className, "checklist") ? ListKind::check
                         : tag == "ul"                      ? ListKind::ul
                                                            : ListKind::ol;
-  lists_.push_back({kind});
+  lists_.push(kind);
 }
 
 void NoteConverter::startItem(std::string_view className) {
   if (!buf_.empty()) flush();
   const std::size_t depth = lists_.empty() ? 0 : lists_.size() - 1;
-  ListContext outsideAnyList{ListKind::ul};
-  ListContext& context = lists_.empty() ? outsideAnyList : lists_.back();
-  ++context.n;
+  // An item outside any list counts against a list of its own, which is not kept.
+  const ListKind kind = lists_.empty() ? ListKind::ul : lists_.topKind();
+  const std::uint64_t n = lists_.empty() ? 1 : lists_.countItem();
   std::string marker;
-  if (context.kind == ListKind::ol)
-    marker = std::to_string(context.n) + ". ";
-  else if (context.kind == ListKind::check || pyContains(className, "check"))
+  if (kind == ListKind::ol)
+    marker = std::to_string(n) + ". ";
+  else if (kind == ListKind::check || pyContains(className, "check"))
     marker = checkbox(className);
   else
     marker = "- ";
@@ -416,11 +451,12 @@ void NoteConverter::startHeading(std::string_view tag) {
     heading_ = std::exchange(headingLine_, 0);
     return;
   }
-  if (!buf_.empty() && buf_.openingBytes == buf_.text.size()) {
-    // Marks opened just before the heading wrap it; they are dropped when they close.
-    const auto pieces = static_cast<std::ptrdiff_t>(buf_.openingCount);
-    const auto open = static_cast<std::ptrdiff_t>(marks_.size());
-    for (std::ptrdiff_t i = 0; i < pieces; ++i) wrapping_.insert(open - pieces + i);
+  if (!buf_.empty() && buf_.openings == buf_.count) {
+    // Marks opened just before the heading wrap it; they are dropped when they close. They are
+    // counted back from the innermost open mark.
+    const std::size_t open = marks_.size();
+    for (std::size_t piece = 0; piece < buf_.count; ++piece)
+      if (open + piece >= buf_.count) marks_[open + piece - buf_.count] |= wrapsHeading;
     emptied(buf_);
   } else if (!buf_.empty()) {
     flush();
@@ -438,27 +474,41 @@ void NoteConverter::endCodeBlock() {
   --pre_;
 }
 
-void NoteConverter::openMark(std::string_view opening, std::string_view closing) {
+void NoteConverter::openMark(std::uint8_t mark) {
   Pieces& pieces = target();
-  pieces.text += opening;
-  ++pieces.openingCount;
-  pieces.openingBytes += opening.size();
-  marks_.push_back({closing, opening.size(), pieces.generation, pieces.text.size()});
+  pieces.text += markPairs[mark].opening;
+  ++pieces.count;
+  ++pieces.openings;
+  ++pieces.run;
+  marks_.push_back(static_cast<OpenMark>(mark | openingIsLast | (cellOpen_ ? openedInCell : 0)));
 }
 
 void NoteConverter::closeMark() {
   if (marks_.empty()) return;
   const OpenMark mark = marks_.back();
-  marks_.pop_back();
+  const MarkPair& pair = markPairs[mark & markIndexBits];
   Pieces& pieces = target();
-  if (pieces.generation == mark.generation && pieces.text.size() == mark.end) {
+  const bool inCell = (mark & openedInCell) != 0;
+  if ((mark & openingIsLast) && inCell == cellOpen_) {
     // Nothing followed the opening mark, so the element writes nothing at all.
-    pieces.text.resize(mark.end - mark.openingLength);
-    --pieces.openingCount;
-    pieces.openingBytes -= mark.openingLength;
-  } else {
-    appendTarget(mark.closing);
+    marks_.pop_back();
+    pieces.text.resize(pieces.text.size() - pair.opening.size());
+    --pieces.count;
+    --pieces.openings;
+    --pieces.run;
+    return;
   }
+  // An opening piece still last in the text that the cell left behind is followed by the closing mark
+  // written into the cell; it stays, and what stood before it is no longer last.
+  if (mark & openingIsLast) endRun(buf_);
+  marks_.pop_back();
+  append(pieces, pair.closing);
+}
+
+// A mark that wraps a heading closes without a word; its opening piece went when the heading began.
+void NoteConverter::dropWrappingMark() {
+  if (marks_.back() & openingIsLast) endRun((marks_.back() & openedInCell) ? cell_ : buf_);
+  marks_.pop_back();
 }
 
 void NoteConverter::openLink(const std::vector<HTMLAttribute>& attributes) {
@@ -476,43 +526,77 @@ void NoteConverter::closeLink() {
     appendTarget(link);
   } else if (href_ && !href_->empty()) {
     appendTarget(*href_);
-  } else {
+  } else if (!label.empty()) {
+    // A link without text or target, or an end tag without a link, appends nothing, so a mark
+    // around it stays empty.
     appendTarget(label);
   }
   href_.reset();
   linkText_.clear();
 }
 
+void NoteConverter::startTable() {
+  if (!buf_.empty()) flush();
+  // A table opened inside an open table discards the rows collected so far, but not the open row.
+  if (rowOpen_) {
+    tableText_.erase(0, rowStart_);
+    rowStart_ = 0;
+  } else {
+    tableText_.clear();
+  }
+  tableShapes_.clear();
+  tableWidth_ = 0;
+  tableOpen_ = true;
+}
+
 // A row or cell start tag ends the row or cell still open, as HTML's implied end tags do, so the
 // text already in it stays in the table.
 void NoteConverter::startRow() {
-  if (!table_) return;
+  if (!tableOpen_) return;
   endRow();
-  row_.emplace();
+  rowOpen_ = true;
+  rowStart_ = tableText_.size();
 }
 
 void NoteConverter::startCell() {
-  if (!row_) return;
-  if (cell_) endCell();
-  emptied(cell_.emplace());
+  if (!rowOpen_) return;
+  if (cellOpen_) endCell();
+  cellOpen_ = true;
+  emptied(cell_);
 }
 
 void NoteConverter::endCell() {
-  if (!row_) return;
-  std::string text = cell_ ? std::move(cell_->text) : std::string();
+  if (!rowOpen_) return;
+  std::string text;
+  if (cellOpen_) {
+    endRun(cell_);
+    text = std::exchange(cell_.text, {});
+    cellOpen_ = false;
+  }
   replaceNoBreakSpaces(text);
-  row_->push_back(pyReplacing(std::string(pyStrip(text)), U'|', "\\|"));
-  cell_.reset();
+  const std::string cellText = pyReplacing(std::string(pyStrip(text)), U'|', "\\|");
+  if (rowCells_ > 0) tableText_ += " | ";
+  tableText_ += cellText;
+  rowHasText_ |= !cellText.empty();
+  ++rowCells_;
 }
 
 // A cell still open when its row ends, and a row and cell still open when the table ends, are
 // closed as their end tags would close them, so their text stays in the table and what follows is
-// no longer taken for cell text.
+// no longer taken for cell text. Only rows with some text are kept.
 void NoteConverter::endRow() {
-  if (!table_) return;
-  if (cell_) endCell();
-  if (row_) table_->push_back(std::move(*row_));
-  row_.reset();
+  if (!tableOpen_) return;
+  if (cellOpen_) endCell();
+  if (rowOpen_ && rowHasText_) {
+    appendNumber(tableShapes_, tableText_.size() - rowStart_);
+    appendNumber(tableShapes_, rowCells_);
+    tableWidth_ = std::max(tableWidth_, rowCells_);
+  } else if (rowOpen_) {
+    tableText_.resize(rowStart_);
+  }
+  rowOpen_ = false;
+  rowCells_ = 0;
+  rowHasText_ = false;
 }
 
 void NoteConverter::endTable() {
@@ -520,11 +604,30 @@ void NoteConverter::endTable() {
   finishTable();
 }
 
+void NoteConverter::append(Pieces& pieces, std::string_view piece) {
+  pieces.text += piece;
+  ++pieces.count;
+  endRun(pieces);
+}
+
+// Something other than an opening mark went last: no open mark's opening piece is last any more.
+void NoteConverter::endRun(Pieces& pieces) {
+  const bool cell = &pieces == &cell_;
+  for (std::size_t at = marks_.size(); pieces.run > 0 && at > 0; --at) {
+    OpenMark& mark = marks_[at - 1];
+    if ((mark & openingIsLast) && ((mark & openedInCell) != 0) == cell) {
+      mark &= static_cast<OpenMark>(~openingIsLast);
+      --pieces.run;
+    }
+  }
+  pieces.run = 0;
+}
+
 void NoteConverter::emptied(Pieces& pieces) {
+  endRun(pieces);
   pieces.text.clear();
-  pieces.generation = ++generations_;
-  pieces.openingCount = 0;
-  pieces.openingBytes = 0;
+  pieces.count = 0;
+  pieces.openings = 0;
 }
 
 }  // namespace ombel

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,13 +19,17 @@ namespace ombel {
 
 class NoteConverter {
  public:
-  explicit NoteConverter(AttachmentSink& attachments);
+  // `htmlSize` is the body's size when known. For a long body, the texts that its tags and text can
+  // fill up to about its own size are made that big at once: memory that is never written costs
+  // nothing, while a text that grows by copying holds twice its size for a moment.
+  explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
   // Tag names are the tokenizer's lower-case names.
   void start(std::string_view tag, const std::vector<HTMLAttribute>& attributes);
   void end(std::string_view tag);
   void text(std::string_view piece);
-  // The body text: the lines joined with "\n", without empty lines at either end.
+  // The body text: the lines joined with "\n", without empty lines at either end. A link still
+  // open is first ended as "</a>" would end it, and then a table still open as "</table>" would.
   std::string result();
 
   // Attachment file names in order of first appearance, without duplicates.
@@ -36,30 +39,45 @@ class NoteConverter {
   static int level(std::string_view tag);
 
  private:
-  enum class ListKind { ul, ol, check };
+  enum class ListKind : std::uint8_t { ul, ol, check };
 
-  struct ListContext {
-    ListKind kind;
-    int n = 0;  // items opened so far
+  // The open lists, innermost last, a byte each: its kind and, while below 32, its item count;
+  // larger counts are kept apart, so that deep nesting costs a byte a level.
+  class ListStack {
+   public:
+    bool empty() const { return lists_.empty(); }
+    std::size_t size() const { return lists_.size(); }
+    void push(ListKind kind) { lists_.push_back(static_cast<std::uint8_t>(kind)); }
+    void pop();
+    ListKind topKind() const { return static_cast<ListKind>(lists_.back() & kindBits); }
+    // Counts one more item in the innermost list and returns its count.
+    std::uint64_t countItem();
+
+   private:
+    static constexpr std::uint8_t kindBits = 0x03;
+    static constexpr std::uint8_t countedApart = 0x04;
+    static constexpr unsigned countShift = 3;
+    static constexpr std::uint64_t smallCounts = 32;
+
+    std::vector<std::uint8_t> lists_;
+    std::vector<std::uint64_t> largeCounts_;
   };
 
-  // A list of text pieces, kept joined. The converter counts the opening marks it appended itself
-  // (nothing else counts as one), and a new generation begins each time the list is emptied.
+  // A list of text pieces, kept joined. `count` counts the pieces (an empty piece too), `openings`
+  // the opening marks among them that the converter appended itself, and `run` the open marks
+  // whose opening pieces are the last pieces, in order (nothing was appended after them).
   struct Pieces {
     std::string text;
-    std::uint64_t generation = 0;
-    std::size_t openingCount = 0;
-    std::size_t openingBytes = 0;
+    std::size_t count = 0;
+    std::size_t openings = 0;
+    std::size_t run = 0;
 
-    bool empty() const { return text.empty(); }
+    bool empty() const { return count == 0; }
   };
 
-  struct OpenMark {
-    std::string_view closing;
-    std::size_t openingLength;
-    std::uint64_t generation;  // of the pieces the opening mark went to
-    std::size_t end;           // their length just after it
-  };
+  // An open mark, a byte each: which mark, whether it wraps a heading (and is never written),
+  // whether its opening piece is still the last piece of its target, and whether that is the cell.
+  using OpenMark = std::uint8_t;
 
   // The list marker waiting for the next written line, after `depth` times two spaces.
   struct PendingPrefix {
@@ -68,8 +86,6 @@ class NoteConverter {
 
     bool empty() const { return marker.empty(); }
   };
-
-  using Row = std::vector<std::string>;
 
   void flush();
   void lineBreak();
@@ -82,16 +98,20 @@ class NoteConverter {
   void startItem(std::string_view className);
   void startHeading(std::string_view tag);
   void endCodeBlock();
-  void openMark(std::string_view opening, std::string_view closing);
+  void openMark(std::uint8_t mark);
   void closeMark();
+  void dropWrappingMark();
   void openLink(const std::vector<HTMLAttribute>& attributes);
   void closeLink();
+  void startTable();
   void startRow();
   void startCell();
   void endCell();
   void endRow();
   void endTable();
-  Pieces& target() { return cell_ ? *cell_ : buf_; }
+  Pieces& target() { return cellOpen_ ? cell_ : buf_; }
+  void append(Pieces& pieces, std::string_view piece);
+  void endRun(Pieces& pieces);
   void emptied(Pieces& pieces);
 
   AttachmentSink& attachments_;
@@ -99,20 +119,28 @@ class NoteConverter {
   std::unordered_set<std::string> named_;  // the same names, to find them fast
   LineList lines_;
   Pieces buf_;
-  std::vector<ListContext> lists_;
+  ListStack lists_;
   std::vector<OpenMark> marks_;
   int heading_ = 0;
   int quote_ = 0;
   int pre_ = 0;
   std::optional<std::string> href_;
   std::string linkText_;
-  std::optional<std::vector<Row>> table_;
-  std::optional<Row> row_;
-  std::optional<Pieces> cell_;
+  // The open table: its rows so far that hold some text, each as its cells joined with " | ", then
+  // the open row from rowStart_ on; each kept row's length and cell count are variable-length
+  // numbers in tableShapes_, so that a row of short cells costs little more than its text.
+  bool tableOpen_ = false;
+  std::string tableText_;
+  std::string tableShapes_;
+  std::size_t tableWidth_ = 0;
+  bool rowOpen_ = false;
+  std::size_t rowStart_ = 0;
+  std::size_t rowCells_ = 0;
+  bool rowHasText_ = false;
+  bool cellOpen_ = false;
+  Pieces cell_;
   PendingPrefix pendingPrefix_;
   int headingLine_ = 0;
-  std::set<std::ptrdiff_t> wrapping_;
-  std::uint64_t generations_ = 0;
 };
 
 }  // namespace ombel
