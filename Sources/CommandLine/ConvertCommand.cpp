@@ -1,11 +1,13 @@
 #include "ConvertCommand.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "Converter/ConvertNote.h"
 #include "Export/AttachmentFolder.h"
@@ -16,22 +18,34 @@ namespace ombel {
 
 namespace {
 
-std::string readAll(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
+// Reads in large pieces into a text made big enough at once when the size is known, so that a long
+// body is not copied as the text grows.
+std::string readAll(std::istream& in, std::uintmax_t expectedSize) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(expectedSize));
+  std::array<char, 1 << 16> chunk;
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+  return text;
+}
 
 std::string readBody(const std::string& file) {
-  if (file.empty() || file == "-") return readAll(std::cin);
+  if (file.empty() || file == "-") return readAll(std::cin, 0);
   // A folder opens as a stream and then reads as nothing; say so instead of converting nothing.
   if (std::filesystem::is_directory(file))
     throw std::system_error(EISDIR, std::generic_category(), "cannot read " + file);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), "cannot read " + file);
-  return readAll(in);
+  std::error_code noSize;
+  const std::uintmax_t size =
+      std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file, noSize) : 0;
+  return readAll(in, noSize ? 0 : size);
 }
 
 }  // namespace
 
 int runConvert(const ConvertArguments& arguments) {
-  const std::string html = decodeUTF8(readBody(arguments.file));
+  std::string html = decodeUTF8(readBody(arguments.file));
 
   AttachmentMemory memory;
   std::optional<AttachmentFolder> folder;
@@ -41,7 +55,7 @@ int runConvert(const ConvertArguments& arguments) {
   }
   AttachmentSink& sink = folder ? static_cast<AttachmentSink&>(*folder) : memory;
 
-  const ConvertedNote note = convertNote(html, decodeUTF8(arguments.name), sink);
+  const ConvertedNote note = convertNote(std::move(html), decodeUTF8(arguments.name), sink);
   if (folder && folder->failure()) std::rethrow_exception(folder->failure());
 
   if (arguments.json) {
