@@ -207,12 +207,18 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   if (!arguments.dryRun && summary->notes() == 0 && !arguments.allowEmpty)
     throw std::runtime_error(nothingExported(*summary));
 
-  // Ctrl-C after the run still stops the packing, which can take a while for a large library.
+  // Ctrl-C after the run still stops the packing, which can take a while for a large library; a
+  // summary that could not be read keeps the bundle from being put in place.
+  const auto throwIfStopped = [&] {
+    throwIfCancelled(interruption.token());
+    if (progress.writeFailed()) throw OutputFailure("cannot write to standard error");
+    if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
+  };
   if (summary->bundle()) {
-    throwIfCancelled(stop);
+    throwIfStopped();
     const std::filesystem::path zip = work->path() / packedBundleName;
     zipBundle(*summary->bundle(), zip);
-    throwIfCancelled(stop);
+    throwIfStopped();
     moveFileReplacing(zip, *destination);
   }
 
