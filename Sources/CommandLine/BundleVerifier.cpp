@@ -158,8 +158,8 @@ class Verifier {
       zip_stat_t stat;
       if (zip_stat_index(archive_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE)) continue;
       if (stat.comp_size > archiveBytes_ - claimed) {
-        problem("the entries claim more compressed bytes than the archive's " +
-                std::to_string(archiveBytes_) + ": they overlap or lie about their sizes");
+        problem("the entries' compressed sizes add up to more than the archive's " +
+                std::to_string(archiveBytes_) + " bytes: entries overlap or lie about their sizes");
         return false;
       }
       claimed += stat.comp_size;

@@ -175,8 +175,8 @@ TEST(BundleVerifier, EntriesThatShareBytesAreRefusedBeforeAnyIsRead) {
   }
   const std::string bytes = zip.bytes();
   EXPECT_THAT(verify(bytes).problems,
-              ElementsAre("the entries claim more compressed bytes than the archive's " +
-                          std::to_string(bytes.size()) + ": they overlap or lie about their sizes"));
+              ElementsAre("the entries' compressed sizes add up to more than the archive's " +
+                          std::to_string(bytes.size()) + " bytes: entries overlap or lie about their sizes"));
 }
 
 // libzip holds every entry's directory record as soon as it opens an archive: the count the end
