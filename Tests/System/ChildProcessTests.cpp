@@ -112,15 +112,15 @@ TEST(ChildProcessTest, ProgramThatCannotStartThrowsItsError) {
   }
 }
 
-TEST(ChildProcessTest, PollingIntervalsGrowByAQuarterUpTo25Milliseconds) {
+TEST(ChildProcessTest, PollingIntervalsGrowByAnEighthUpTo10Milliseconds) {
   ExitPolling polling;
   std::vector<std::chrono::steady_clock::duration> intervals;
-  for (int i = 0; i < 30; ++i) intervals.push_back(polling.next());
-  EXPECT_EQ(intervals[0], 250us);
-  EXPECT_EQ(intervals[1], 312us);
-  EXPECT_EQ(intervals[2], 390us);
+  for (int i = 0; i < 50; ++i) intervals.push_back(polling.next());
+  EXPECT_EQ(intervals[0], 100us);
+  EXPECT_EQ(intervals[1], 112us);
+  EXPECT_EQ(intervals[2], 126us);
   for (std::size_t i = 1; i < intervals.size(); ++i) EXPECT_GE(intervals[i], intervals[i - 1]);
-  EXPECT_EQ(intervals.back(), 25ms);
+  EXPECT_EQ(intervals.back(), 10ms);
 }
 
 }  // namespace

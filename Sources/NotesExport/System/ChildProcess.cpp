@@ -149,7 +149,7 @@ ProcessEnd ChildProcess::wait() {
 
 std::chrono::steady_clock::duration ExitPolling::next() {
   const std::chrono::microseconds interval = interval_;
-  interval_ = std::min(interval_ * 5 / 4, std::chrono::microseconds(25'000));
+  interval_ = std::min(interval_ * 9 / 8, std::chrono::microseconds(10'000));
   return interval;
 }
 

@@ -3,7 +3,7 @@
 // The child is only ever reaped by waitpid(WNOHANG) under the same lock that guards the signals, so
 // a signal can reach it (and its process group) only while it is still unreaped: its id, and so
 // its group's id, cannot have been reused by then. Its end is noticed by asking again at growing
-// intervals (from a quarter of a millisecond up to 25 ms), which POSIX offers everywhere, where a
+// intervals (from a tenth of a millisecond up to 10 ms), which POSIX offers everywhere, where a
 // pidfd (Linux) or kqueue (macOS) would need a half per platform.
 #pragma once
 
@@ -71,15 +71,15 @@ class ChildProcess {
   std::optional<ProcessEnd> end_;  // set when the process has been reaped
 };
 
-// The growing intervals at which a child's end is asked for: each is a quarter longer than the one
-// before, from 250 microseconds up to 25 milliseconds, so that a short script is noticed within a
-// quarter of its run and a long one costs forty cheap system calls a second.
+// The growing intervals at which a child's end is asked for: each is an eighth longer than the one
+// before, from 100 microseconds up to 10 milliseconds, so that an end is noticed within an eighth of
+// the time the child ran (10 ms at most), and a long run costs a hundred cheap system calls a second.
 class ExitPolling {
  public:
   std::chrono::steady_clock::duration next();
 
  private:
-  std::chrono::microseconds interval_{250};
+  std::chrono::microseconds interval_{100};
 };
 
 }  // namespace ombel
