@@ -1,25 +1,27 @@
 // A whole export through the stand-in scripting host of a generated library of 1,000, 10,000 and
 // 50,000 notes (3 KB bodies, a picture in one note of twenty): wall time, the CPU time of the exporter
 // apart from the host's, the exporter's peak memory against the size of the lines it holds for
-// sorting, and the bundle's size.
+// sorting, and the bundle's size. Each run is a child process of its own, so that its peak memory is
+// its own.
 //
 // The stand-in host reads its whole library file on every call, which Notes does not do; so the
 // folder listing gets a library whose notes have no bodies, and each folder's scripts a library of
 // that folder alone, switched when its listing event arrives.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "ExportRun.h"
+#include "PeakMemory.h"
 #include "PrivateFolder.h"
 
 namespace ombel {
@@ -99,28 +101,57 @@ double cpuSeconds(int who) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The process's resident set size now, or its peak since the last resetPeakMemory, in bytes.
-double memoryBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field + ":")) return std::stod(line.substr(field.size() + 1)) * 1024;
-  return 0;
-}
-
-// Hands the heap that earlier runs freed back to the system first: glibc keeps it resident, and a
-// run that reuses it would show almost no growth.
-void resetPeakMemory() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 std::uintmax_t folderBytes(const std::filesystem::path& folder) {
   std::uintmax_t bytes = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) bytes += entry.file_size();
   return bytes;
+}
+
+// What one export run measured of itself, or why it failed.
+struct Figures {
+  double exporterCPU = 0, hostCPU = 0, peak = 0, peakGrowth = 0, linesBytes = 0, bundleBytes = 0, written = 0;
+  std::string failure;
+};
+
+// Runs `measure` in a child process of its own and returns its figures: getrusage cannot reset a
+// process's peak, and a run in this process would also reuse the heap that an earlier run left.
+template <class Measure>
+Figures inAChild(Measure measure) {
+  int ends[2];
+  if (pipe(ends) != 0) return {.failure = "cannot create a pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    std::string report;
+    try {
+      const Figures run = measure();
+      for (const double figure : {run.exporterCPU, run.hostCPU, run.peak, run.peakGrowth, run.linesBytes,
+                                  run.bundleBytes, run.written})
+        report += std::to_string(figure) + "\n";
+    } catch (const std::exception& error) {
+      report = std::string("!") + error.what();
+    }
+    const bool sent = write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(ends[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t count; (count = read(ends[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(count));
+  close(ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {.failure = "the measuring child failed"};
+  if (report.starts_with("!")) return {.failure = report.substr(1)};
+  Figures figures;
+  std::istringstream lines(report);
+  lines >> figures.exporterCPU >> figures.hostCPU >> figures.peak >> figures.peakGrowth >>
+      figures.linesBytes >> figures.bundleBytes >> figures.written;
+  if (!lines) return {.failure = "the measuring child's report is unreadable: " + report};
+  return figures;
 }
 
 void exportOfALibrary(benchmark::State& state) {
@@ -150,34 +181,39 @@ void exportOfALibrary(benchmark::State& state) {
       setenv("OMBEL_NOTES_LIBRARY", folderLibraries.at(listed->folder).c_str(), 1);
   };
 
-  double exporterCPU = 0, hostCPU = 0, peak = 0, peakGrowth = 0, linesBytes = 0, bundleBytes = 0, written = 0;
+  Figures figures;
   for (auto _ : state) {
     const std::filesystem::path work = createPrivateFolder(root, "work-");
     setenv("OMBEL_NOTES_LIBRARY", listing.c_str(), 1);
-    const double selfBefore = cpuSeconds(RUSAGE_SELF), childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
-    resetPeakMemory();
-    const double residentBefore = memoryBytes("VmRSS");
-    const ExportSummary summary = exportNotes(options, work, {}, step);
-    peak = memoryBytes("VmHWM");
-    peakGrowth = peak - residentBefore;
-    exporterCPU = cpuSeconds(RUSAGE_SELF) - selfBefore;
-    hostCPU = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
-    written = static_cast<double>(summary.notes());
-    linesBytes = static_cast<double>(std::filesystem::file_size(*summary.bundle() / "notes.jsonl"));
-    bundleBytes = static_cast<double>(folderBytes(*summary.bundle()));
+    figures = inAChild([&] {
+      Figures run;
+      const double selfBefore = cpuSeconds(RUSAGE_SELF), childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+      // A child's peak starts at the memory it shares with its parent when it is made.
+      const double peakBefore = peakResidentBytes();
+      const ExportSummary summary = exportNotes(options, work, {}, step);
+      run.peak = peakResidentBytes();
+      run.peakGrowth = run.peak - peakBefore;
+      run.exporterCPU = cpuSeconds(RUSAGE_SELF) - selfBefore;
+      run.hostCPU = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+      run.written = static_cast<double>(summary.notes());
+      run.linesBytes = static_cast<double>(std::filesystem::file_size(*summary.bundle() / "notes.jsonl"));
+      run.bundleBytes = static_cast<double>(folderBytes(*summary.bundle()));
+      return run;
+    });
     removeQuietly(work);
+    if (!figures.failure.empty()) state.SkipWithError(figures.failure.c_str());
   }
   removeQuietly(root);
 
-  state.counters["notes"] = written;
-  state.counters["exporter_cpu_s"] = exporterCPU;
-  state.counters["host_cpu_s"] = hostCPU;
-  state.counters["exporter_us_per_note"] = exporterCPU / written * 1e6;
-  state.counters["peak_MB"] = peak / 1e6;
-  state.counters["peak_growth_MB"] = peakGrowth / 1e6;
-  state.counters["lines_MB"] = linesBytes / 1e6;
-  state.counters["peak_per_lines"] = peakGrowth / linesBytes;
-  state.counters["bundle_MB"] = bundleBytes / 1e6;
+  state.counters["notes"] = figures.written;
+  state.counters["exporter_cpu_s"] = figures.exporterCPU;
+  state.counters["host_cpu_s"] = figures.hostCPU;
+  state.counters["exporter_us_per_note"] = figures.exporterCPU / figures.written * 1e6;
+  state.counters["peak_MB"] = figures.peak / 1e6;
+  state.counters["peak_growth_MB"] = figures.peakGrowth / 1e6;
+  state.counters["lines_MB"] = figures.linesBytes / 1e6;
+  state.counters["peak_per_lines"] = figures.peakGrowth / figures.linesBytes;
+  state.counters["bundle_MB"] = figures.bundleBytes / 1e6;
 }
 BENCHMARK(exportOfALibrary)
     ->Arg(1000)
