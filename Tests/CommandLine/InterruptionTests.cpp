@@ -104,6 +104,29 @@ TEST(Interruption, CtrlCTerminationOrAClosedTerminalEndsTheHostRemovesEveryFolde
   }
 }
 
+// A host that ignores SIGTERM is killed with its child a few seconds after it; the run ends as any
+// interrupted run does, whichever signal interrupted it.
+TEST(Interruption, InterruptionEndsAHostThatIgnoresSigterm) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const ExporterSandbox sandbox;
+    const std::filesystem::path pidLog = sandbox.file("hosts.log");
+    std::map<std::string, std::string> environment = sandbox.environment();
+    environment["OMBEL_OSASCRIPT"] = (sourceTree() / "Tests" / "Notes" / "hosts" / "deaf.sh").string();
+    environment["OMBEL_STAND_IN_PID_LOG"] = pidLog.string();
+
+    Subprocess exporter(exporterPath(), {"folders"}, environment);
+    ASSERT_TRUE(eventually([&] { return hostsStillRunning(pidLog).size() == 2; })) << signal;
+    exporter.signal(signal);
+    const Finished finished = exporter.wait();
+
+    EXPECT_EQ(finished.status, 130) << signal << ": " << finished.err;
+    EXPECT_THAT(finished.err, EndsWith("ombel-export: interrupted\n")) << signal;
+    // The child, killed with the host, is left to init to reap.
+    EXPECT_TRUE(eventually([&] { return hostsStillRunning(pidLog).empty(); })) << signal;
+    EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty()) << signal;
+  }
+}
+
 // Fills `pipe` (non-blocking) and waits, at most a minute, until its reader has taken some of it:
 // the reader is then reading its input, and waits for more. No pipe holds a mebibyte, so a reader
 // that keeps up with the writing has plainly started too.
