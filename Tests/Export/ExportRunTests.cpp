@@ -312,6 +312,19 @@ TEST_F(ExportRunTest, NoticesCancellationBeforeTheNextFolderIsListed) {
   EXPECT_THAT(calls(), ElementsAre("folders", "notes " + folderID(1), "bodies " + folderID(1) + " 1 2"));
 }
 
+// The last folder's bodies are all fetched when the cancellation comes: the conversion of its notes
+// notices it, and no bundle is written.
+TEST_F(ExportRunTest, NoticesCancellationWhileConvertingTheLastFoldersNotes) {
+  useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
+  CancellationSource source;
+  const auto cancelOnceFetched = [&](const ExportStep& step) {
+    if (step == ExportStep(Reading{"A", 2, 2})) source.cancel();
+  };
+  EXPECT_THROW(exportNotes(berlin(), work(), {}, cancelOnceFetched, source.token()), CancellationError);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work()))
+    EXPECT_NE(entry.path().filename(), "notes.jsonl") << entry.path();
+}
+
 TEST_F(ExportRunTest, NoticesCancellationInsideTheBodyFetchBetweenRanges) {
   useLibrary(
       library({account("iCloud", {folder(1, "A", {note(1, "a", ""), note(2, "b", ""), note(3, "c", "")})})}));

@@ -1,11 +1,11 @@
 #include "ExportModel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
-
-#include <stdexcept>
 
 #include "BundleFile.h"
 #include "Cancellation.h"
@@ -23,8 +23,6 @@ namespace {
 
 constexpr const char* saveErrorText = "Couldn't save there. Choose another place";
 constexpr const char* settingsLink = "x-apple.systempreferences:com.apple.preference.security?";
-
-Platform* installedPlatform = nullptr;
 
 ExportModel::Failure failureFor(const std::exception_ptr& error) {
   using Failure = ExportModel::Failure;
@@ -54,7 +52,7 @@ std::optional<std::filesystem::path> downloadsFolder() {
 }  // namespace
 
 ExportModel::ExportModel(Platform& platform, QObject* parent)
-    : ExportModel(platform, deletedFolderNames(), workRoot(), parent) {}
+    : ExportModel(platform, deletedFolderNames(), ombel::workRoot(), parent) {}
 
 ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
                          std::filesystem::path workRoot, QObject* parent)
@@ -65,24 +63,24 @@ ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
       workRoot_(std::move(workRoot)),
       pinsReadable_(canReadNotesDatabase()) {}
 
-ExportModel::~ExportModel() {
-  // The tasks are stopped and joined as their members go; the activity would otherwise stay on.
-  if (stop_) platform_.keepAwake.end();
+ExportModel::~ExportModel() { shutDown(); }
+
+void ExportModel::removeWorkFolders() { removeQuietly(workRoot_); }
+
+void ExportModel::shutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  findTask_.stop();  // cancels and joins
+  exportTask_.stop();
+  // Results posted while the threads ended would bring back a ZIP nobody will save.
+  QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+  if (stop_) {
+    stop_.reset();
+    platform_.keepAwake.end();
+  }
+  zip_.reset();
+  removeWorkFolders();
 }
-
-void ExportModel::install(Platform& platform) { installedPlatform = &platform; }
-
-ExportModel& ExportModel::shared() {
-  if (!installedPlatform)
-    throw std::logic_error("ExportModel::install must be called before ExportModel::shared");
-  // Never destroyed, so quitting does not wait for a running export (the application cancels it).
-  static ExportModel* const model = new ExportModel(*installedPlatform);
-  return *model;
-}
-
-std::filesystem::path ExportModel::workRoot() { return ombel::workRoot(); }
-
-void ExportModel::removeWorkFolders() { removeQuietly(workRoot()); }
 
 bool ExportModel::isDeleted(const NotesFolder& folder) const {
   return deletedLeaves_.contains(folder.leaf());
@@ -121,6 +119,7 @@ void ExportModel::setChosen(const std::string& id, bool ticked) {
 void ExportModel::refreshPinsReadable() { assign(pinsReadable_, canReadNotesDatabase()); }
 
 void ExportModel::find() {
+  if (shutDown_) return;
   assign(stage_, Stage::finding);
   assign(failure_, std::nullopt);
   findTask_ = CancellableThread([this](CancellationToken stop) {
@@ -144,6 +143,7 @@ void ExportModel::listed(std::vector<NotesFolder> folders) {
 }
 
 void ExportModel::startExport() {
+  if (shutDown_) return;
   ExportOptions options;
   options.includes = [chosen = chosen_](const NotesFolder& folder) { return chosen.contains(folder.id); };
   options.deletedNames = deletedNames_;

@@ -61,31 +61,29 @@ class ExportModel : public QObject {
   };
 
   // A model on `platform`, with the Recently Deleted names of Notes in the user's languages
-  // (deletedFolderNames()) and the work root workRoot().
+  // (deletedFolderNames()) and the work root "OmbelNotesExporter" of the system's temporary
+  // directory (ombel::workRoot(), read once, now).
   explicit ExportModel(Platform& platform, QObject* parent = nullptr);
   // A model with its own Recently Deleted names and work root, for tests that must not share them.
   ExportModel(Platform& platform, std::set<std::string> deletedNames, std::filesystem::path workRoot,
               QObject* parent = nullptr);
-  // Cancels a running folder listing or export and waits for it to end; an unsaved ZIP stays in the
-  // work root.
+  // shutDown(), if the application has not called it yet.
   ~ExportModel() override;
 
   ExportModel(const ExportModel&) = delete;
   ExportModel& operator=(const ExportModel&) = delete;
 
-  // Sets the platform forms of the application's model; call once, before the first shared().
-  static void install(Platform& platform);
-  // The application's one model, created on first use and never destroyed. Throws std::logic_error
-  // when no platform has been installed.
-  static ExportModel& shared();
-
-  // The folder "OmbelNotesExporter" of the system's temporary directory ($TMPDIR when set and not
-  // empty, else /tmp), read afresh on every call; never throws, even when that directory is missing.
-  // Each export gets its own work folder directly inside it.
-  static std::filesystem::path workRoot();
-  // Deletes workRoot() with everything in it (the application calls it at quit); errors, a missing
-  // folder included, are ignored.
-  static void removeWorkFolders();
+  // The folder that holds each export's own work folder; fixed for the model's life.
+  const std::filesystem::path& workRoot() const { return workRoot_; }
+  // Deletes the work folders of this model with any unsaved ZIP; errors, a missing folder
+  // included, are ignored.
+  void removeWorkFolders();
+  // Ends everything the model has started, for the end of the application: cancels a folder
+  // listing and an export, waits for both threads to end (a script host that ignores SIGTERM is
+  // killed by the script runner after its grace), drops results that arrive too late, ends the
+  // keep-awake activity and removes the work folders. Returns once nothing of the model runs or
+  // stays on disk; the model starts nothing afterwards. Calling it again does nothing.
+  void shutDown();
 
   // Observable properties. changed() is emitted after every assignment of one of them.
   Stage stage() const { return stage_; }
@@ -204,6 +202,9 @@ class ExportModel : public QObject {
   std::optional<CancellationSource> stop_;
   // Where done() and line() come from during an export.
   ExportModelProgress progress_;
+
+  // Set by shutDown(): nothing starts any more.
+  bool shutDown_ = false;
 
   // Last, so that they are joined before anything they post to is destroyed.
   CancellableThread findTask_;

@@ -1,19 +1,21 @@
-// The application: its delegate, the platform's forms of the model's services, the shared model and
-// its one window.
+// The application: the platform's forms of the model's services, the model, its one window, and
+// the answers at the application's end (the delegate, and the signals that end it as a quit does).
 #pragma once
 
 #include <QApplication>
 
 #include "AppDelegate.h"
+#include "ExportModel.h"
 #include "MainWindow.h"
 #include "QtPlatform.h"
+#include "QuitOnSignals.h"
 #include "SystemKeepAwake.h"
 
 namespace ombel {
 
 class KaskelNotesExporterApp {
  public:
-  // Installs the platform forms into the shared model, creates it and shows the window.
+  // Creates the model on the platform's forms and shows the window.
   explicit KaskelNotesExporterApp(QApplication& application);
 
  private:
@@ -22,9 +24,11 @@ class KaskelNotesExporterApp {
   QtFinderReveal finder_;
   SystemKeepAwake keepAwake_;
   Platform platform_{savePanel_, links_, finder_, keepAwake_};
-  ExportModel& model_;
-  AppDelegate* delegate_;
-  MainWindow window_;
+  // Members end in reverse order: the window before the model, the model before its platform.
+  ExportModel model_{platform_};
+  AppDelegate delegate_;
+  QuitOnSignals signals_;
+  MainWindow window_{model_};
 };
 
 }  // namespace ombel

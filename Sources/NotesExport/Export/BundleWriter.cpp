@@ -67,6 +67,7 @@ bool BundleWriter::readFolder(const NotesFolder& folder, const std::vector<NoteM
   std::int64_t missing = 0;
   bool limitReached = false;
   for (const NoteMeta* note : unlocked) {
+    throwIfCancelled(stop_);  // a folder of thousands of notes takes a while to convert
     if (unreadIDs.contains(note->id)) {
       unread_.push_back({note->id, folder.folder});
       continue;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "BundleFile.h"
 #include "StandInExport.h"
 #include "StandInPlatform.h"
 
@@ -79,7 +80,7 @@ class ExportModelTest : public StandInExportTest {
   void SetUp() override {
     StandInExportTest::SetUp();
     useLibrary(sampleLibrary());
-    model_ = std::make_unique<ExportModel>(stand_.platform(), deletedNames, ExportModel::workRoot());
+    model_ = std::make_unique<ExportModel>(stand_.platform(), deletedNames, workRoot());
   }
 
   void TearDown() override {
@@ -87,7 +88,7 @@ class ExportModelTest : public StandInExportTest {
     EXPECT_FALSE(stand_.awake) << "the keep-awake activity was not ended";
     EXPECT_EQ(stand_.nested, 0);
     EXPECT_EQ(stand_.unmatchedEnds, 0);
-    ExportModel::removeWorkFolders();
+    fs::remove_all(workRoot());
     StandInExportTest::TearDown();
   }
 
@@ -132,7 +133,7 @@ class ExportModelTest : public StandInExportTest {
 
   // The ZIP waiting in the work root; fails the test unless there is exactly one.
   fs::path waitingZip() {
-    const std::vector<fs::path> zips = zipsIn(ExportModel::workRoot());
+    const std::vector<fs::path> zips = zipsIn(workRoot());
     if (zips.size() != 1) {
       ADD_FAILURE() << zips.size() << " ZIP files in the work root";
       return {};
@@ -187,8 +188,7 @@ TEST_F(ExportModelTest, ListingLeavesOutRecentlyDeletedAtAnyDepthAndTicksTheRest
 
 TEST_F(ExportModelTest, RecentlyDeletedNamesMatchInComposedAndDecomposedForm) {
   // The run skips "Zuletzt gelöscht" written either way; the choice must leave it out too.
-  ExportModel model(stand().platform(), {"Recently Deleted", "Zuletzt gelo\u0308scht"},
-                    ExportModel::workRoot());
+  ExportModel model(stand().platform(), {"Recently Deleted", "Zuletzt gelo\u0308scht"}, workRoot());
   model.find();
   ASSERT_TRUE(waitFor(model, [&] { return model.stage() == Stage::choosing; }));
   EXPECT_THAT(ids(model.exportable()), ElementsAre(folderID(1), folderID(2), folderID(5)));
@@ -270,7 +270,7 @@ TEST_F(ExportModelTest, ExportsTheChoiceOfItsStartIntoOneZipInAFreshWorkFolder) 
 
   const fs::path zip = waitingZip();
   EXPECT_EQ(zip.filename(), "Notes for Ombel.zip");
-  EXPECT_EQ(zip.parent_path().parent_path(), ExportModel::workRoot());
+  EXPECT_EQ(zip.parent_path().parent_path(), workRoot());
   EXPECT_THAT(zip.parent_path().filename().string(),
               MatchesRegex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}"));
   std::vector<std::string> left;
@@ -317,7 +317,7 @@ TEST_F(ExportModelTest, CancelReturnsToTheChoiceWithTheTicksKept) {
   EXPECT_FALSE(model().summary());
   EXPECT_FALSE(model().saved());
   EXPECT_FALSE(model().failure());
-  EXPECT_THAT(zipsIn(ExportModel::workRoot()), IsEmpty());
+  EXPECT_THAT(zipsIn(workRoot()), IsEmpty());
   EXPECT_FALSE(stand().awake);
 
   model().save();  // no ZIP waits
@@ -330,7 +330,40 @@ TEST_F(ExportModelTest, DestroyingTheModelStopsItsRunAndEndsTheActivity) {
   model().startExport();
   destroyModel();  // returns once the run has ended; the fixture finds no temporary folder left
   EXPECT_FALSE(stand().awake);
-  EXPECT_THAT(zipsIn(ExportModel::workRoot()), IsEmpty());
+  EXPECT_THAT(zipsIn(workRoot()), IsEmpty());
+}
+
+// The result of a run that ended just before the quit must not bring its ZIP back afterwards.
+TEST_F(ExportModelTest, ShutDownDropsAResultThatArrivesTooLateAndStartsNothingMore) {
+  listFolders();
+  model().startExport();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (zipsIn(workRoot()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(zipsIn(workRoot()).size(), 1u);
+
+  model().shutDown();
+  EXPECT_FALSE(stand().awake);
+  EXPECT_THAT(zipsIn(workRoot()), IsEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model().stage(), Stage::exporting);
+  EXPECT_FALSE(model().summary());
+  model().find();
+  model().startExport();
+  EXPECT_EQ(model().stage(), Stage::exporting);
+  EXPECT_THAT(stand().reasons, ElementsAre("Exporting notes from Notes"));
+  model().shutDown();  // again: nothing to do
+}
+
+TEST_F(ExportModelTest, ShutDownEndsAFolderListingAndItsHost) {
+  useLibrary(sampleLibrary({{"delaySeconds", 30}}));
+  model().find();
+  const auto started = std::chrono::steady_clock::now();
+  model().shutDown();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model().stage(), Stage::finding);  // neither the folders nor a failure arrive
+  EXPECT_FALSE(model().failure());
 }
 
 TEST_F(ExportModelTest, CancelOutsideAnExportDoesNothing) {
@@ -347,7 +380,7 @@ TEST_F(ExportModelTest, ARunThatCompletesBeforeItSeesTheCancelEndsDone) {
   // Without the event loop the model cannot take the result yet; wait until the run has packed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto packed = [&] {
-    const std::vector<fs::path> zips = zipsIn(ExportModel::workRoot());
+    const std::vector<fs::path> zips = zipsIn(workRoot());
     if (zips.size() != 1) return false;
     for (const auto& entry : fs::directory_iterator(zips.front().parent_path()))
       if (entry.path() != zips.front()) return false;  // the bundle folder is still there
@@ -553,23 +586,22 @@ TEST_F(ExportModelTest, AWorkFolderThatCannotBeMadeFailsWithItsDescription) {
 }
 
 TEST_F(ExportModelTest, RemoveWorkFoldersDeletesTheWorkRootWhateverItHolds) {
-  EXPECT_EQ(ExportModel::workRoot(), temporary() / "OmbelNotesExporter");
-  fs::create_directories(ExportModel::workRoot() / "A" / "B");
-  std::ofstream(ExportModel::workRoot() / "A" / "Notes for Ombel.zip") << "zip";
-  ExportModel::removeWorkFolders();
-  EXPECT_FALSE(fs::exists(ExportModel::workRoot()));
-  ExportModel::removeWorkFolders();  // nothing there: no error
-  EXPECT_FALSE(fs::exists(ExportModel::workRoot()));
+  EXPECT_EQ(model().workRoot(), temporary() / "OmbelNotesExporter");
+  fs::create_directories(model().workRoot() / "A" / "B");
+  std::ofstream(model().workRoot() / "A" / "Notes for Ombel.zip") << "zip";
+  model().removeWorkFolders();
+  EXPECT_FALSE(fs::exists(model().workRoot()));
+  model().removeWorkFolders();  // nothing there: no error
+  EXPECT_FALSE(fs::exists(model().workRoot()));
 }
 
 TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryStillGivesAWorkRoot) {
   const fs::path gone = temporary() / "gone";
   setenv("TMPDIR", gone.c_str(), 1);
-  EXPECT_EQ(ExportModel::workRoot(), gone / "OmbelNotesExporter");
-  EXPECT_NO_THROW(ExportModel::removeWorkFolders());
-  EXPECT_NO_THROW(ExportModel(stand().platform()));
+  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), gone / "OmbelNotesExporter");
+  EXPECT_NO_THROW(ExportModel(stand().platform()).removeWorkFolders());
   setenv("TMPDIR", "", 1);
-  EXPECT_EQ(ExportModel::workRoot(), fs::path("/tmp/OmbelNotesExporter"));
+  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), fs::path("/tmp/OmbelNotesExporter"));
   setenv("TMPDIR", temporary().c_str(), 1);
 }
 

@@ -1,7 +1,10 @@
 // The exporter's window driven through its real widgets, against the stand-in scripting host: every
 // screen of the road, the keys, the hints, saving, and both failure screens.
 #include <signal.h>
+#include <unistd.h>
+
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
@@ -22,6 +25,7 @@
 #include "Counted.h"
 #include "ElidedLabel.h"
 #include "ExportModel.h"
+#include "KaskelNotesExporterApp.h"
 #include "MainWindow.h"
 #include "ProgressLimits.h"
 #include "QtPlatform.h"
@@ -92,6 +96,8 @@ class ExporterWindowTests : public QObject {
   // Last: these run the application's event loop to its end.
   void closingTheWindowQuitsAndRemovesTheWorkFoldersButNotTheSavedFile();
   void closingTheWindowDuringAnExportEndsItsScriptHost();
+  void quittingAtAnyMomentLeavesNoFolderAndNoHost_data();
+  void quittingAtAnyMomentLeavesNoFolderAndNoHost();
 
  private:
   // Writes the library of `folders` (in one account "iCloud") with library-wide `faults`.
@@ -124,6 +130,12 @@ class ExporterWindowTests : public QObject {
   void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
   // Where the stand-in host writes the process id of each host started during the test.
   QString pidLog() const { return scratch_->filePath("hosts.log"); }
+  // Where it writes one line per call ("folders", "notes FOLDER-ID", ...).
+  QString callLog() const { return scratch_->filePath("calls.log"); }
+  // The stand-in host that ignores SIGTERM, as a hung osascript may: only SIGKILL ends it.
+  QString stubbornHost() const;
+  // Everything left in the temporary directory, but an empty work root (which other runs share).
+  QStringList leftInTemporaryDirectory() const;
 
   QString host_;
   QTemporaryDir home_;
@@ -153,7 +165,32 @@ void ExporterWindowTests::init() {
   library_ = scratch_->filePath("library.json");
   qputenv("OMBEL_NOTES_LIBRARY", library_.toUtf8());
   qputenv("OMBEL_STAND_IN_PID_LOG", pidLog().toUtf8());
+  qputenv("OMBEL_STAND_IN_CALL_LOG", callLog().toUtf8());
+  qputenv("OMBEL_OSASCRIPT", host_.toUtf8());
   stand_ = std::make_unique<ombel::testing::StandInPlatform>();
+}
+
+QString ExporterWindowTests::stubbornHost() const {
+  const QString path = scratch_->filePath("stubborn-host");
+  QFile script(path);
+  if (!script.open(QIODevice::WriteOnly)) return {};
+  // An ignored signal stays ignored across exec, so the host itself ignores it, under its own pid.
+  script.write("#!/bin/sh\ntrap '' TERM\nexec '" + host_.toUtf8() + "' \"$@\"\n");
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return path;
+}
+
+QStringList ExporterWindowTests::leftInTemporaryDirectory() const {
+  QStringList left;
+  QDirIterator entries(scratch_->filePath("tmp"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    const QString entry = entries.next();
+    if (entry == scratch_->filePath("tmp/OmbelNotesExporter") && QDir(entry).isEmpty()) continue;
+    left << entry;
+  }
+  return left;
 }
 
 void ExporterWindowTests::cleanup() {
@@ -600,7 +637,7 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   QTRY_VERIFY(shows("choosing"));
   widget<QPushButton>("exportButton")->click();
   QTRY_VERIFY(shows("done"));  // a second ZIP waits, unsaved, in the work root
-  const std::filesystem::path workRoot = ExportModel::workRoot();
+  const std::filesystem::path workRoot = model_->workRoot();
   QCOMPARE(workRoot, std::filesystem::path(scratch_->filePath("tmp/OmbelNotesExporter").toStdString()));
   QVERIFY(std::filesystem::exists(workRoot));
 
@@ -632,7 +669,7 @@ void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
   useLibrary(folders, {{"delaySeconds", 600}});
   widget<QPushButton>("exportButton")->click();
   QTRY_COMPARE(runningHosts(pidLog()), 1);
-  const std::filesystem::path workRoot = ExportModel::workRoot();
+  const std::filesystem::path workRoot = model_->workRoot();
   QVERIFY(std::filesystem::exists(workRoot));
 
   const AppDelegate delegate(*qApp, *model_);
@@ -640,6 +677,85 @@ void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
   QCOMPARE(QApplication::exec(), 0);
   QVERIFY(!std::filesystem::exists(workRoot));
   QTRY_COMPARE(runningHosts(pidLog()), 0);
+}
+
+// When the application is asked to end while Notes is at work: the window closed, or a signal
+// (SIGTERM from the system, Ctrl-C, the terminal closed), with a host that ends on SIGTERM and one
+// that ignores it. The whole application is driven as it starts from main().
+void ExporterWindowTests::quittingAtAnyMomentLeavesNoFolderAndNoHost_data() {
+  QTest::addColumn<QString>("moment");  // "finding", "listing" (the export's folder listing), "notes"
+                                        // (a folder's note listing), or "done" (a ZIP waits)
+  QTest::addColumn<bool>("stubborn");
+  QTest::addColumn<int>("signal");  // 0: the window is closed
+  QTest::addColumn<int>("status");
+  QTest::newRow("closed while finding") << "finding" << false << 0 << 0;
+  QTest::newRow("closed while finding, stubborn host") << "finding" << true << 0 << 0;
+  QTest::newRow("closed while exporting, stubborn host") << "listing" << true << 0 << 0;
+  QTest::newRow("SIGTERM while finding, stubborn host") << "finding" << true << SIGTERM << 128 + SIGTERM;
+  QTest::newRow("SIGTERM while exporting") << "listing" << false << SIGTERM << 128 + SIGTERM;
+  QTest::newRow("SIGTERM while listing notes, stubborn host") << "notes" << true << SIGTERM << 128 + SIGTERM;
+  QTest::newRow("Ctrl-C while exporting, stubborn host") << "listing" << true << SIGINT << 128 + SIGINT;
+  QTest::newRow("terminal closed while listing notes") << "notes" << false << SIGHUP << 128 + SIGHUP;
+  QTest::newRow("SIGTERM with the ZIP waiting") << "done" << false << SIGTERM << 128 + SIGTERM;
+}
+
+void ExporterWindowTests::quittingAtAnyMomentLeavesNoFolderAndNoHost() {
+  QFETCH(QString, moment);
+  QFETCH(bool, stubborn);
+  QFETCH(int, signal);
+  QFETCH(int, status);
+  const json folders = json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two")}))});
+  useLibrary(folders);
+  writePinsDatabase();
+  const KaskelNotesExporterApp app(*qApp);
+  QWidget* window = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "main") window = top;
+  QVERIFY(window);
+  const auto click = [window](const char* name) {
+    auto* button = window->findChild<QPushButton*>(name);
+    QVERIFY2(button && button->isVisible(), name);
+    button->click();
+  };
+  const auto shown = [window](const char* name) {
+    const QWidget* screen = window->findChild<QWidget*>(name);
+    return screen && screen->isVisible();
+  };
+  const auto calls = [this] {
+    QFile log(callLog());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                         : QStringList();
+  };
+
+  if (moment != "finding") {
+    click("findButton");
+    QTRY_VERIFY(shown("choosing"));
+  }
+  if (moment == "done") {
+    click("exportButton");
+    QTRY_VERIFY(shown("done"));
+    QVERIFY(!leftInTemporaryDirectory().isEmpty());
+  } else {
+    // Each answer now takes long enough for the quit to come while the host is at work.
+    useLibrary(folders, {{"delaySeconds", moment == "notes" ? 2 : 600}});
+    if (stubborn) qputenv("OMBEL_OSASCRIPT", stubbornHost().toUtf8());
+    const int before = static_cast<int>(calls().size());
+    click(moment == "finding" ? "findButton" : "exportButton");
+    const QString call = moment == "notes" ? "notes " + folderID(3) : "folders";
+    QTRY_VERIFY_WITH_TIMEOUT(calls().size() > before && calls().back() == call, 20000);
+    QCOMPARE(runningHosts(pidLog()), 1);
+  }
+
+  QTimer::singleShot(0, window, [window, signal] {
+    if (signal == 0)
+      window->close();
+    else
+      kill(getpid(), signal);
+  });
+  QCOMPARE(QApplication::exec(), status);
+  // All ended before exec() returned: nothing is left to wait for.
+  QCOMPARE(runningHosts(pidLog()), 0);
+  QCOMPARE(leftInTemporaryDirectory(), QStringList());
 }
 
 QTEST_MAIN(ExporterWindowTests)
