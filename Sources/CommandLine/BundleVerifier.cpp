@@ -11,8 +11,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "Converter/Attachments.h"
@@ -76,6 +76,48 @@ class StreamDigest {
 // Thrown from the parser's callback when a document is bigger than it may be; says how.
 struct TooBig {
   std::string what;
+};
+
+// Counts what a JSON document holds as it is read, stopping once it holds more than the limits allow.
+struct SizeCounter : nlohmann::json_sax<Json> {
+  explicit SizeCounter(const VerifyLimits& limits) : limits(limits) {}
+
+  bool value() {
+    if (++values <= limits.jsonValues) return true;
+    tooBig = "more than " + std::to_string(limits.jsonValues) + " JSON values";
+    return false;
+  }
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override {
+    members.push_back(0);
+    return value();
+  }
+  bool key(string_t&) override {
+    if (++members.back() <= limits.objectMembers) return value();
+    tooBig = "an object of more than " + std::to_string(limits.objectMembers) + " members";
+    return false;
+  }
+  bool end_object() override {
+    members.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return value(); }
+  bool end_array() override { return true; }
+  // Json::parse, run next, throws the error with its message.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+  const VerifyLimits& limits;
+  std::size_t values = 0;
+  std::vector<std::size_t> members;  // of each open object
+  std::optional<std::string> tooBig;
 };
 
 std::vector<std::string> keysOf(const Json& object) {
@@ -279,21 +321,12 @@ class Verifier {
 
   // Json::parse that gives up on a document of more than `jsonValues` values before they take the
   // memory that many would, and on an object of more than `objectMembers` members, whose ordered
-  // members are looked up one by one.
+  // members are looked up one by one. The sizes are counted in a first pass that holds nothing (the
+  // parser's own callback would look through an array's elements at the end of each object in it).
   Json parseBounded(std::string_view text) const {
-    using Event = Json::parse_event_t;
-    std::size_t values = 0;
-    std::vector<std::size_t> members;  // of each open object
-    return Json::parse(text, [&](int, Event event, Json&) {
-      if (event == Event::object_end) members.pop_back();
-      if (event == Event::object_end || event == Event::array_end) return true;
-      if (++values > limits_.jsonValues)
-        throw TooBig{"more than " + std::to_string(limits_.jsonValues) + " JSON values"};
-      if (event == Event::object_start) members.push_back(0);
-      if (event == Event::key && ++members.back() > limits_.objectMembers)
-        throw TooBig{"an object of more than " + std::to_string(limits_.objectMembers) + " members"};
-      return true;
-    });
+    SizeCounter counter(limits_);
+    if (Json::sax_parse(text, &counter) || !counter.tooBig) return Json::parse(text);
+    throw TooBig{*counter.tooBig};
   }
 
   void checkManifest(std::string text) {
@@ -454,7 +487,7 @@ class Verifier {
       problem(where + "\"attachments\" is not a list of file names");
       return pinned;
     }
-    std::set<std::string, std::less<>> listed;
+    std::unordered_set<std::string_view> listed;  // views into `note`, which stays as it is
     for (const Json& name : names) {
       const std::string& text = name.get_ref<const std::string&>();
       if (!listed.insert(text).second) problem(where + "lists " + name.dump() + " twice");
@@ -468,7 +501,7 @@ class Verifier {
     return pinned;
   }
 
-  void checkPictureLines(std::string_view text, const std::set<std::string, std::less<>>& listed,
+  void checkPictureLines(std::string_view text, const std::unordered_set<std::string_view>& listed,
                          const std::string& where) {
     static constexpr std::string_view opening = "![photo](import:";
     // Openings before one ")" all end there: it is looked for again only past it.

@@ -18,7 +18,7 @@ namespace ombel {
 struct VerifyLimits {
   // The central directory, as the archive's end record claims it: libzip holds all of it.
   std::uint64_t entries = 50'000;
-  std::uint64_t directoryBytes = 8 << 20;
+  std::uint64_t directoryBytes = 6 << 20;
   // All entries together, as they expand; reading stops beyond it.
   std::uint64_t expandedBytes = std::uint64_t{32} << 30;
   // Expanded bytes per compressed byte, for each entry and for the archive as a whole, once more
