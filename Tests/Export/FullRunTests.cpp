@@ -1,4 +1,4 @@
-#include "BundleWriter.h"
+#include "ExportRun.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using namespace ombel::testing;
 
-class BundleWriterTest : public StandInExportTest {};
+// The full run's half of an export: notes read, converted and written into the bundle folder.
+class FullRunTest : public StandInExportTest {};
 
 std::vector<std::string> member(const std::vector<nlohmann::ordered_json>& lines, const std::string& key) {
   std::vector<std::string> values;
@@ -45,23 +46,7 @@ const std::string picture =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\">"
     "</div>";
 
-TEST(SortLinesTest, OrdersByCreationThenIdAsUnsignedBytesKeepingEqualLinesInOrder) {
-  std::vector<NoteLine> lines = {
-      {"2024-04-15T10:00:00+02:00", "p9", "nine"},
-      {"2024-04-15T10:00:00+02:00", "p10", "ten"},  // "p10" < "p9" byte by byte
-      {"\u00E9", "a", "accented"},                  // 0xC3 sorts after every ASCII byte
-      {"z", "a", "z"},
-      {"", "p2", "undated"},
-      {"2024-04-15T10:00:00+02:00", "p10", "ten again"},
-      {"2024", "p1", "prefix"},
-  };
-  sortLines(lines);
-  std::vector<std::string> order;
-  for (const NoteLine& line : lines) order.push_back(line.json);
-  EXPECT_THAT(order, ElementsAre("undated", "prefix", "ten", "ten again", "nine", "z", "accented"));
-}
-
-TEST_F(BundleWriterTest, SortsNotesAcrossFoldersByCreationAndIdWithUndatedNotesFirst) {
+TEST_F(FullRunTest, SortsNotesAcrossFoldersByCreationAndIdWithUndatedNotesFirst) {
   useLibrary(library({account(
       "iCloud", {folder(1, "A",
                         {note(9, "Same instant", "<div>nine</div>", "2024-04-15T10:00:00"),
@@ -78,7 +63,7 @@ TEST_F(BundleWriterTest, SortsNotesAcrossFoldersByCreationAndIdWithUndatedNotesF
   EXPECT_THAT(member(lines, "folder"), ElementsAre("\"B\"", "\"A\"", "\"A\"", "\"A\""));
 }
 
-TEST_F(BundleWriterTest, WritesEachNoteObjectWithItsMembersInOrder) {
+TEST_F(FullRunTest, WritesEachNoteObjectWithItsMembersInOrder) {
   useLibrary(library({account(
       "On My Mac", {folder(1, "Work/Projects", {note(1, "  Plan  ", "<div>Plan</div><div>step</div>")})})}));
   const ExportSummary summary = run(berlin());
@@ -90,7 +75,7 @@ TEST_F(BundleWriterTest, WritesEachNoteObjectWithItsMembersInOrder) {
                 "\"Plan\\nstep\", \"attachments\": []}\n");
 }
 
-TEST_F(BundleWriterTest, TitlesANameOfOnlyWhitespaceUntitled) {
+TEST_F(FullRunTest, TitlesANameOfOnlyWhitespaceUntitled) {
   for (const std::string name : {"   ", "", "\t\n\u3000"}) {
     useLibrary(library({account("iCloud", {folder(1, "A", {note(1, name, "<div>Some text</div>")})})}));
     const std::vector<nlohmann::ordered_json> lines = noteLines(run(berlin()));
@@ -100,7 +85,7 @@ TEST_F(BundleWriterTest, TitlesANameOfOnlyWhitespaceUntitled) {
   }
 }
 
-TEST_F(BundleWriterTest, MarksOnlyPinnedNotesWithAPinnedMemberLast) {
+TEST_F(FullRunTest, MarksOnlyPinnedNotesWithAPinnedMemberLast) {
   nlohmann::json notes = {note(1, "Pinned", "<div>p</div>"), note(2, "Plain", "<div>q</div>")};
   notes[0]["pinned"] = true;
   useLibrary(library({account("iCloud", {folder(1, "A", notes)})}));
@@ -114,7 +99,7 @@ TEST_F(BundleWriterTest, MarksOnlyPinnedNotesWithAPinnedMemberLast) {
   EXPECT_EQ(summary.pinsWhy(), "");
 }
 
-TEST_F(BundleWriterTest, LeavesOutANoteNotesWouldNotHandOverAndListsItAsUnread) {
+TEST_F(FullRunTest, LeavesOutANoteNotesWouldNotHandOverAndListsItAsUnread) {
   nlohmann::json refused = note(2, "Stuck", "<div>stuck</div>");
   refused["faults"] = {{"refuseInRange", "Notes got an error: AppleEvent timed out."},
                        {"refuseByID", "Notes got an error: AppleEvent timed out."}};
@@ -132,7 +117,7 @@ TEST_F(BundleWriterTest, LeavesOutANoteNotesWouldNotHandOverAndListsItAsUnread) 
   EXPECT_THAT(record().log, Not(Contains(HasSubstr("did not come back"))));
 }
 
-TEST_F(BundleWriterTest, WritesAPictureOnceForEveryNoteThatHoldsIt) {
+TEST_F(FullRunTest, WritesAPictureOnceForEveryNoteThatHoldsIt) {
   useLibrary(library({account(
       "iCloud", {folder(1, "A", {note(1, "One", picture)}), folder(2, "B", {note(2, "Two", picture)})})}));
   AttachmentMemory expected;
@@ -151,7 +136,7 @@ TEST_F(BundleWriterTest, WritesAPictureOnceForEveryNoteThatHoldsIt) {
   }
 }
 
-TEST_F(BundleWriterTest, FailsWithTheFirstAttachmentWriteErrorOnceTheFolderIsDone) {
+TEST_F(FullRunTest, FailsWithTheFirstAttachmentWriteErrorOnceTheFolderIsDone) {
   useLibrary(
       library({account("iCloud", {folder(1, "A", {note(1, "One", picture), note(2, "After", "<div>x</div>")}),
                                   folder(2, "B", {note(3, "Never", "<div>y</div>")})})}));
@@ -172,7 +157,7 @@ TEST_F(BundleWriterTest, FailsWithTheFirstAttachmentWriteErrorOnceTheFolderIsDon
   EXPECT_THAT(calls(), Not(Contains("notes " + folderID(2))));
 }
 
-TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenTheBundleFolderCannotBeCreated) {
+TEST_F(FullRunTest, FailsWithThePlatformErrorWhenTheBundleFolderCannotBeCreated) {
   useLibrary(library({account("iCloud", {folder(1, "A", {note(1, "One", "<div>x</div>")})})}));
   const std::filesystem::path notAFolder = work() / "plain-file";
   std::ofstream(notAFolder) << "x";
@@ -181,7 +166,7 @@ TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenTheBundleFolderCannotBeCre
 }
 
 // A folder in the place of one of the two files makes its write fail; the manifest is written first.
-TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenABundleFileCannotBeWritten) {
+TEST_F(FullRunTest, FailsWithThePlatformErrorWhenABundleFileCannotBeWritten) {
   useLibrary(library({account("iCloud", {folder(1, "A", {note(1, "One", "<div>x</div>")})})}));
   for (const std::string blocked : {"manifest.json", "notes.jsonl"}) {
     std::filesystem::remove_all(work());
@@ -201,7 +186,7 @@ TEST_F(BundleWriterTest, FailsWithThePlatformErrorWhenABundleFileCannotBeWritten
   }
 }
 
-TEST_F(BundleWriterTest, WritesAnEmptyNotesFileWhenEveryFolderIsLeftOut) {
+TEST_F(FullRunTest, WritesAnEmptyNotesFileWhenEveryFolderIsLeftOut) {
   useLibrary(library({account("iCloud", {folder(1, "A", {note(1, "One", "<div>x</div>")})})}));
   ExportOptions options = berlin();
   options.includes = [](const NotesFolder&) { return false; };

@@ -1,0 +1,22 @@
+// The run's last stage: the bundle's two files, written once every folder is read, the manifest
+// first.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "ExportRecords.h"
+#include "NoteLine.h"
+#include "Stamper.h"
+
+namespace ombel {
+
+// Writes `bundle`/"manifest.json": the summary, exported now in the stamper's zone, replacing any file
+// of that name. Throws std::filesystem::filesystem_error.
+void writeManifest(const std::filesystem::path& bundle, const ExportSummary& summary, const Stamper& stamper);
+
+// Writes `bundle`/"notes.jsonl": each line in the order given, followed by a line feed, replacing any
+// file of that name. Throws std::filesystem::filesystem_error.
+void writeNotesFile(const std::filesystem::path& bundle, const std::vector<NoteLine>& lines);
+
+}  // namespace ombel

@@ -1,0 +1,25 @@
+#include "RunFolders.h"
+
+#include <set>
+#include <string>
+
+#include "Log.h"
+
+namespace ombel {
+
+std::vector<NotesFolder> listRunFolders(const RunContext& run) {
+  std::vector<NotesFolder> folders = fetchFolders(run.stop);
+  std::set<std::string> accounts;
+  for (const NotesFolder& folder : folders) accounts.insert(folder.account);
+  writeLog(run.log, "folders: " + std::to_string(folders.size()) + " across " +
+                        std::to_string(accounts.size()) + " accounts");
+  return folders;
+}
+
+FolderChoice chooseFolder(const RunContext& run, const NotesFolder& folder) {
+  if (run.deletedNames.contains(folder.leaf())) return FolderChoice::deleted;
+  if (!run.options.includes(folder)) return FolderChoice::leftOut;
+  return folder.count == 0 ? FolderChoice::empty : FolderChoice::listed;
+}
+
+}  // namespace ombel
