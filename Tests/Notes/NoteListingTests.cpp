@@ -10,6 +10,7 @@
 #include "NotesError.h"
 #include "NotesErrorOf.h"
 #include "PyText.h"
+#include "ScriptQuoting.h"
 #include "StandInNotes.h"
 #include "TemporaryFolder.h"
 

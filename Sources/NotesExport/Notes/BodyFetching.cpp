@@ -186,48 +186,4 @@ std::string fetchBodyByID(std::string_view id, CancellationToken stop) {
   return std::string(pyRStrip(output, "\n"));
 }
 
-std::string bodiesRangeScript(std::string_view folderID, std::int64_t first, std::int64_t last,
-                              const std::filesystem::path& path) {
-  return "\n"
-         "set outPath to POSIX file " +
-         ombel::quoted(path.string()) +
-         "\n"
-         "with timeout of " +
-         std::to_string(scriptTimeout) +
-         " seconds\n"
-         "  tell application \"Notes\"\n"
-         "    set f to folder id " +
-         ombel::quoted(folderID) +
-         "\n"
-         "    set pairs to {id, body} of notes " +
-         std::to_string(first) + " thru " + std::to_string(last) +
-         " of f\n"
-         "  end tell\n"
-         "end timeout\n"
-         "set theIds to item 1 of pairs\n"
-         "set theBodies to item 2 of pairs\n"
-         "set fh to open for access outPath with write permission\n"
-         "set eof fh to 0\n"
-         "repeat with i from 1 to count of theIds\n"
-         "  write ((item i of theIds) & (character id 31) & (item i of theBodies) & (character id 30)) to fh "
-         "as "
-         "\u00ABclass utf8\u00BB\n"
-         "end repeat\n"
-         "close access fh\n"
-         "return count of theIds\n";
-}
-
-std::string bodyByIDScript(std::string_view id) {
-  return "\n"
-         "with timeout of " +
-         std::to_string(scriptTimeout) +
-         " seconds\n"
-         "  tell application \"Notes\"\n"
-         "    return body of note id " +
-         ombel::quoted(id) +
-         "\n"
-         "  end tell\n"
-         "end timeout\n";
-}
-
 }  // namespace ombel

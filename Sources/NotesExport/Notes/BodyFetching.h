@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "BodyByIDScript.h"
+#include "BodyRangeScript.h"
 #include "Cancellation.h"
 #include "Log.h"
 #include "NoteMeta.h"
@@ -41,10 +43,5 @@ std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_vi
 
 // One note's body asked for by its id, trailing line feeds removed.
 std::string fetchBodyByID(std::string_view id, CancellationToken stop = {});
-
-// The scripts, exactly as sent.
-std::string bodiesRangeScript(std::string_view folderID, std::int64_t first, std::int64_t last,
-                              const std::filesystem::path& path);
-std::string bodyByIDScript(std::string_view id);
 
 }  // namespace ombel

@@ -31,52 +31,6 @@ std::string notesText(std::int64_t count) {
 
 }  // namespace
 
-std::string quoted(std::string_view value) {
-  std::string out = "\"";
-  for (const char c : value) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string noteListingScript(std::string_view folderID, const std::filesystem::path& path) {
-  return "\n"
-         "set outPath to POSIX file " +
-         ombel::quoted(path.string()) +  // qualified: std::quoted would win by argument-dependent lookup
-         "\n"
-         "with timeout of " +
-         std::to_string(scriptTimeout) +
-         " seconds\n"
-         "  tell application \"Notes\"\n"
-         "    set f to folder id " +
-         ombel::quoted(folderID) +
-         "\n"
-         "    set theIds to id of every note of f\n"
-         "    set theNames to name of every note of f\n"
-         "    set theCreated to creation date of every note of f\n"
-         "    set theModified to modification date of every note of f\n"
-         "    set theLocked to password protected of every note of f\n"
-         "  end tell\n"
-         "end timeout\n"
-         "set fh to open for access outPath with write permission\n"
-         "set eof fh to 0\n"
-         "set US to character id 31\n"
-         "set RS to character id 30\n"
-         "repeat with i from 1 to count of theIds\n"
-         "  set c to item i of theCreated\n"
-         "  set m to item i of theModified\n"
-         "  set rec to (item i of theIds) & US & (item i of theNames) & US & ((year of c) as text) & \",\" & "
-         "((month of c) as integer) & \",\" & (day of c) & \",\" & (time of c) & US & ((year of m) as text) "
-         "& "
-         "\",\" & ((month of m) as integer) & \",\" & (day of m) & \",\" & (time of m) & US & ((item i of "
-         "theLocked) as text) & RS\n"
-         "  write rec to fh as \u00ABclass utf8\u00BB\n"
-         "end repeat\n"
-         "close access fh\n"
-         "return count of theIds\n";
-}
-
 NoteListing fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
                              const Stamper& stamper, CancellationToken stop) {
   const std::string output = osascript(noteListingScript(folderID, path), std::nullopt, scriptTimeout, stop);

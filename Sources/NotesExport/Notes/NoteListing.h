@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "Cancellation.h"
+#include "NoteListingScript.h"
 #include "NoteMeta.h"
 #include "Stamper.h"
 
 namespace ombel {
-
-// An AppleScript string literal: the value in double quotes, each backslash doubled, then each
-// double quote escaped.
-std::string quoted(std::string_view value);
-
-// The script that writes the folder's metadata dump to `path`.
-std::string noteListingScript(std::string_view folderID, const std::filesystem::path& path);
 
 // One folder's listing as read back from its dump (see DumpRecords.h for how records are found).
 struct NoteListing {
