@@ -53,13 +53,14 @@ ExportSummary runStages(const RunContext& run) {
     const FolderChoice choice = chooseFolder(run, folder);
     counts.add(folder, choice);
     if (choice != FolderChoice::listed) continue;
-    ListedNotes listed = listFolderNotes(run, folder);
+    // The folder's dump file goes with `listed`, at the end of this turn however it ends.
+    const ListedNotes listed = listFolderNotes(run, folder);
     counts.add(listed);
     if (!full || listed.unlocked() == 0) continue;
-    const FetchedNotes fetched = fetchFolderBodies(run, std::move(listed));
+    const FetchedBodies fetched = fetchFolderBodies(run, listed);
     const ConvertedNotes converted =
-        convertNotes(run, fetched, full->pins.pins, full->bundle.pictures, full->lines);
-    finishFolder(run, fetched.listed, converted, full->bundle.pictures);
+        convertNotes(run, listed.folder, fetched, full->pins.pins, full->bundle.pictures, full->lines);
+    finishFolder(run, listed, converted, full->bundle.pictures);
     counts.add(converted);
     if (converted.limitReached) break;
   }

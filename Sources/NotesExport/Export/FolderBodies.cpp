@@ -1,11 +1,12 @@
 #include "FolderBodies.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace ombel {
 
-FetchedNotes fetchFolderBodies(const RunContext& run, ListedNotes listed) {
+FetchedBodies fetchFolderBodies(const RunContext& run, const ListedNotes& listed) {
   const std::string& path = listed.folder.folder;
   const std::int64_t of = listed.unlocked();
   run.step(Reading{path, 0, of});
@@ -15,7 +16,7 @@ FetchedNotes fetchFolderBodies(const RunContext& run, ListedNotes listed) {
         run.step(Reading{path, done, of});
       },
       run.stop);
-  return {std::move(listed), std::move(bodies)};
+  return {listed.notes, std::move(bodies)};
 }
 
 }  // namespace ombel

@@ -14,17 +14,16 @@
 
 namespace ombel {
 
-ConvertedNotes convertNotes(const RunContext& run, const FetchedNotes& fetched,
+ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, const FetchedBodies& fetched,
                             const std::optional<Pins>& pins, AttachmentFolder& pictures,
                             std::vector<NoteLine>& lines) {
-  const NotesFolder& folder = fetched.listed.folder;
   const Bodies& bodies = fetched.bodies;
   const std::unordered_set<std::string> unreadIDs(bodies.unreadIDs.begin(), bodies.unreadIDs.end());
   const std::optional<std::int64_t>& maxNotes = run.options.maxNotes;
   const std::size_t picturesBefore = pictures.names().size();
 
   ConvertedNotes converted;
-  for (const NoteMeta& note : fetched.listed.notes) {
+  for (const NoteMeta& note : fetched.notes) {
     if (note.locked) continue;
     throwIfCancelled(run.stop);  // a folder of thousands of notes takes a while to convert
     if (unreadIDs.contains(note.id)) {

@@ -25,10 +25,11 @@ struct ConvertedNotes {
   bool limitReached = false;       // options.maxNotes lines are now kept; the rest was not looked at
 };
 
-// Converts each unlocked note of `fetched` that was not given up and appends its line to `lines`,
-// the lines of every folder so far, stopping once options.maxNotes lines are kept. A picture that
-// cannot be written is recorded in `pictures` (see finishFolder).
-ConvertedNotes convertNotes(const RunContext& run, const FetchedNotes& fetched,
+// Converts each unlocked note of `fetched`, a part of `folder`, that was not given up and appends its
+// line to `lines`, the lines of every folder so far, stopping once options.maxNotes lines are kept.
+// A picture that cannot be written is recorded in `pictures` (see finishFolder). Throws
+// CancellationError when `run.stop` is requested.
+ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, const FetchedBodies& fetched,
                             const std::optional<Pins>& pins, AttachmentFolder& pictures,
                             std::vector<NoteLine>& lines);
 
