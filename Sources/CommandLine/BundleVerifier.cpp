@@ -520,7 +520,7 @@ class Verifier {
   void checkAttachments() {
     if (manifestAttachments_ && *manifestAttachments_ != report_.attachments)
       problem("manifest.json counts " + std::to_string(*manifestAttachments_) +
-              " attachments, attachments/ holds " + std::to_string(report_.attachments));
+              " pictures, attachments/ holds " + std::to_string(report_.attachments));
     for (const auto& [name, attachment] : attachments_) {
       if (!attachment.namedByDigest)
         problem("attachments/" + name + " is not named by its own SHA-256 digest");

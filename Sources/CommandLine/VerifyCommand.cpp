@@ -31,7 +31,7 @@ void printText(const std::string& bundle, const BundleReport& report) {
     std::cout << bundle << ": " << counted(report.problemCount(), "problem", "problems") << " found\n";
   else
     std::cout << bundle << ": a good bundle with " << counted(report.notes, "note", "notes") << " and "
-              << counted(report.attachments, "attachment", "attachments") << '\n';
+              << counted(report.attachments, "picture", "pictures") << '\n';
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(DemoScript, ExportsTheSampleWithItsPinsChecksTheBundleAndSaysNothingElse) {
                               "Pins travelled: 3 pinned notes.\n"
                               "\n" +
                               bundle.string() +
-                              ": a good bundle with 19 notes and 3 attachments\n\nThe bundle is at " +
+                              ": a good bundle with 19 notes and 3 pictures\n\nThe bundle is at " +
                               bundle.string() + "\n");
   // Off a terminal the progress is one plain line for so short a run.
   EXPECT_EQ(finished.err, "Asking Notes for its folders\u2026\n");

@@ -56,7 +56,7 @@ TEST(ExportCommand, FullExportWritesABundleThatVerifiesAndSummarisesIt) {
 
   const Finished verified = sandbox.exporter({"verify", zip.string()});
   EXPECT_EQ(verified.status, 0) << verified.out;
-  EXPECT_EQ(verified.out, zip.string() + ": a good bundle with 19 notes and 3 attachments\n");
+  EXPECT_EQ(verified.out, zip.string() + ": a good bundle with 19 notes and 3 pictures\n");
 
   const Json manifest = manifestOf(zip);
   EXPECT_EQ(manifest["pins"]["read"], true);

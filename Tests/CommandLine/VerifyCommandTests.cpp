@@ -84,7 +84,7 @@ TEST(VerifyCommand, TheSampleBundleUnpackedAndPackedAgainIsGood) {
   const ExporterSandbox sandbox;
   const Finished finished = verifyPacked(sandbox, unpackedSampleBundle(sandbox));
   EXPECT_EQ(finished.status, 0) << finished.out;
-  EXPECT_THAT(finished.out, HasSubstr(": a good bundle with 19 notes and 3 attachments\n"));
+  EXPECT_THAT(finished.out, HasSubstr(": a good bundle with 19 notes and 3 pictures\n"));
 }
 
 struct Break {
@@ -114,7 +114,7 @@ TEST(VerifyCommand, EachBreakIsNamedAndFailsTheBundle) {
        "manifest.json counts 19 notes, notes.jsonl holds 20"},
       {"an attachment too few counted",
        [](const Folder& b) { editManifest(b, [](Json& m) { m["attachments"] = 2; }); },
-       "manifest.json counts 2 attachments, attachments/ holds 3"},
+       "manifest.json counts 2 pictures, attachments/ holds 3"},
       {"pins miscounted", [](const Folder& b) { editManifest(b, [](Json& m) { m["pins"]["pinned"] = 1; }); },
        "manifest.json counts 1 pinned notes, notes.jsonl marks 3"},
       {"an unreferenced attachment",
@@ -166,7 +166,7 @@ TEST(VerifyCommand, ANoteLongerThanTheReadingPiecesIsGood) {
   editFirstNote(bundle, [](Json& n) { n["text"] = std::string(300'000, 'x') + "\u00e9"; });
   const Finished finished = verifyPacked(sandbox, bundle);
   EXPECT_EQ(finished.status, 0) << finished.out;
-  EXPECT_THAT(finished.out, HasSubstr(": a good bundle with 19 notes and 3 attachments\n"));
+  EXPECT_THAT(finished.out, HasSubstr(": a good bundle with 19 notes and 3 pictures\n"));
 }
 
 TEST(VerifyCommand, JSONHoldsTheFindingsInOneObject) {
