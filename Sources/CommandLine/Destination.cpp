@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Export/BundleFile.h"
+#include "System/MoveFile.h"
 #include "UsageError.h"
 
 namespace ombel {
@@ -27,6 +28,9 @@ std::filesystem::path checkedDestination(const std::string& given) {
   if (std::filesystem::is_directory(status))
     throw UsageError("cannot write the bundle to " + shown + ": it is a folder; name a file in it, as " +
                      quoted((named / "Notes.zip").string()));
+  // A move would replace the device or FIFO itself (as root, /dev/full was replaced).
+  if (const std::string kind = notReplaceable(named); !kind.empty())
+    throw UsageError("cannot write the bundle to " + shown + ": it is " + kind + ", not a file");
   // A name that ends in "/" can only be meant as a folder, which then does not exist.
   if (!given.empty() && given.back() == '/')
     throw UsageError("cannot write the bundle to " + shown + ": no such folder");

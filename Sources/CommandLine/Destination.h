@@ -9,8 +9,8 @@ namespace ombel {
 
 // The absolute path of the bundle for `--out` as given, or the dated default name in the current
 // folder when `given` is empty. Throws UsageError, naming the path as the user gave it, when the
-// destination is an existing folder, when the folder it goes into is missing or not a folder, or
-// when that folder may not be written.
+// destination is an existing folder, a device, a FIFO or a socket, when the folder it goes into is
+// missing or not a folder, or when that folder may not be written.
 std::filesystem::path checkedDestination(const std::string& given);
 
 }  // namespace ombel

@@ -36,25 +36,6 @@ namespace {
 // The largest range of bodies worth asking for: Notes answers a range in one piece of output.
 constexpr std::int64_t largestChunk = 10000;
 
-// Removes the run's work folder on every way out, and the work root with it unless another run
-// is still using it.
-class WorkFolder {
- public:
-  WorkFolder() : path_(createPrivateFolder(workRoot(), "")) {}
-  ~WorkFolder() {
-    removeQuietly(path_);
-    std::error_code notEmpty;
-    std::filesystem::remove(path_.parent_path(), notEmpty);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Passes SIGWINCH on to the display while it is shown.
 class ResizeForwarding {
  public:
@@ -163,7 +144,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   const ResizeForwarding resizing(interruption, progress);
 
   std::optional<ExportSummary> summary;
-  std::optional<WorkFolder> work;
+  std::optional<RunFolder> work;
   std::int64_t planned = 0;
   std::vector<NotesFolder> folders;
   try {
@@ -184,7 +165,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
       }
     progress.plan(std::move(plan), arguments.dryRun ? std::nullopt : options.maxNotes);
 
-    work.emplace();
+    work.emplace(workRoot());
     const LogFunction log = [&](const std::string& line) {
       if (arguments.verbose) progress.log(withCutMarked(line));
     };

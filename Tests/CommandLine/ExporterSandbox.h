@@ -68,11 +68,14 @@ class ExporterSandbox {
     return lines;
   }
 
-  // Everything in the exporter's temporary directory, as paths relative to it.
+  // Everything in the exporter's temporary directory, as paths relative to it, except the work root
+  // "OmbelNotesExporter" itself: once made it stays for the runs that share it, and only what a
+  // run leaves inside it counts.
   std::vector<std::string> leftInTemporaryDirectory() const {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(temporaryDirectory()))
-      left.push_back(std::filesystem::relative(entry.path(), temporaryDirectory()).string());
+      if (entry.path() != temporaryDirectory() / "OmbelNotesExporter")
+        left.push_back(std::filesystem::relative(entry.path(), temporaryDirectory()).string());
     return left;
   }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "EnvironmentChange.h"
+#include "TemporaryDirectory.h"
+#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
@@ -21,11 +23,14 @@ TEST(BundleFileName, IsTheUTCDate) {
             "Notes for Ombel 2099-12-31.zip");
 }
 
-TEST(WorkRoot, FollowsTMPDIRAndFallsBackToTmp) {
-  testing::EnvironmentChange environment("TMPDIR", "/somewhere/else");
-  EXPECT_EQ(workRoot(), "/somewhere/else/OmbelNotesExporter");
+TEST(WorkRoot, FollowsTMPDIRWhenItNamesAFolderAndElseThePlatformsOwn) {
+  const testing::TemporaryFolder folder;
+  testing::EnvironmentChange environment("TMPDIR", folder.path().string());
+  EXPECT_EQ(workRoot(), folder.path() / "OmbelNotesExporter");
+  environment.set("TMPDIR", (folder.path() / "somewhere" / "else").string());
+  EXPECT_EQ(workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
   environment.set("TMPDIR", "");
-  EXPECT_EQ(workRoot(), "/tmp/OmbelNotesExporter");
+  EXPECT_EQ(workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
 }
 
 }  // namespace

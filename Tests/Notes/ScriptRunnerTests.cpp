@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "CrowdedFolder.h"
 #include "EnvironmentChange.h"
 #include "FileDescriptor.h"
 #include "NotesError.h"
@@ -228,21 +229,19 @@ TEST_F(ScriptRunnerTest, HostThatCannotBeStartedThrowsTheLaunchError) {
 }
 
 TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
-  const std::filesystem::path file = temporary() / "file";
-  std::ofstream(file) << "";
-  setenv("TMPDIR", (file / "below").c_str(), 1);
+  setenv("TMPDIR", testing::makeCrowdedFolder(temporary() / "crowded").c_str(), 1);
   useHost(testHost("echo.sh"));
   EXPECT_THROW(osascript("", appleScript, scriptTimeout), std::filesystem::filesystem_error);
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(temporary() / "crowded");
 }
 
-TEST_F(ScriptRunnerTest, MissingTemporaryDirectoryIsCreated) {
+// As Python's tempfile does, a TMPDIR that names nothing is passed over, not created.
+TEST_F(ScriptRunnerTest, MissingTemporaryDirectoryIsNotCreated) {
   const std::filesystem::path missing = temporary() / "missing" / "deeper";
   setenv("TMPDIR", missing.c_str(), 1);
   useHost(testHost("echo.sh"));
   EXPECT_EQ(osascript("return 1", appleScript, scriptTimeout), "[-]\nreturn 1");
-  EXPECT_TRUE(std::filesystem::is_empty(missing));
-  std::filesystem::remove_all(temporary() / "missing");
+  EXPECT_FALSE(std::filesystem::exists(temporary() / "missing"));
 }
 
 TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
@@ -263,14 +262,12 @@ TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
 // The cancellation comes before the host could start, yet after the folder was made: when the folder
 // cannot be made, that error is what the call reports.
 TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStillMakesTheFolderFirst) {
-  const std::filesystem::path file = temporary() / "file";
-  std::ofstream(file) << "";
-  setenv("TMPDIR", (file / "below").c_str(), 1);
+  setenv("TMPDIR", testing::makeCrowdedFolder(temporary() / "crowded").c_str(), 1);
   useHost(testHost("echo.sh"));
   CancellationSource source;
   source.cancel();
   EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.token()), std::filesystem::filesystem_error);
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(temporary() / "crowded");
 }
 
 // A pipe whose write end the sleeper host and its child inherit: it reaches end of file only when

@@ -1,14 +1,20 @@
+#include "CrowdedFolder.h"
 #include "NoteStoreFiles.h"
 #include "Pins.h"
 #include "TemporaryFolder.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -142,11 +148,55 @@ TEST_F(ReadPinsTest, ADatabaseThatMayNotBeOpenedGivesTheNoAccessReason) {
   EXPECT_TRUE(pinFolders().empty());
 }
 
-TEST_F(ReadPinsTest, ADatabaseThatOpensButCannotBeCopiedGivesTheNoAccessReason) {
-  std::filesystem::create_directory(noteStorePath());
-  const PinsResult result = read();
-  EXPECT_FALSE(result.pins);
-  EXPECT_EQ(result.why, noAccess);
+// Something other than a regular file in the database's place is named as what it is; a FIFO used
+// to block open(2) for good, deaf to Ctrl-C, and a device would be read without end.
+TEST_F(ReadPinsTest, AFolderAFIFOOrADeviceInTheDatabasesPlaceIsNamedAndNeverWaitedOn) {
+  const struct {
+    const char* kind;
+    std::function<void()> plant;
+    const char* why;
+  } cases[] = {
+      {"folder", [] { std::filesystem::create_directory(noteStorePath()); },
+       "Notes' database was not found: Is a directory"},
+      {"FIFO", [] { ASSERT_EQ(::mkfifo(noteStorePath().c_str(), 0600), 0); },
+       "Notes' database was not found: it is a FIFO, not a file"},
+      {"device", [] { std::filesystem::create_symlink("/dev/zero", noteStorePath()); },
+       "Notes' database was not found: it is a device, not a file"},
+  };
+  for (const auto& each : cases) {
+    std::filesystem::remove_all(noteStorePath());
+    each.plant();
+    std::future<PinsResult> reading = std::async(std::launch::async, [this] { return read(); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Lets the blocked open(2) return, so that the test can end.
+      ::close(::open(noteStorePath().c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "readPins waited on the " << each.kind;
+    }
+    const PinsResult result = reading.get();
+    EXPECT_FALSE(result.pins) << each.kind;
+    EXPECT_EQ(result.why, each.why) << each.kind;
+    EXPECT_FALSE(canReadNotesDatabase()) << each.kind;
+    EXPECT_TRUE(lines.empty()) << each.kind;
+    EXPECT_TRUE(pinFolders().empty()) << each.kind;
+  }
+  std::filesystem::remove_all(noteStorePath());
+}
+
+// The write-ahead log and shared-memory files are copied when they are files; a FIFO there is
+// passed over as a missing one is.
+TEST_F(ReadPinsTest, AFIFOBesideTheDatabaseIsPassedOver) {
+  writeNoteStore(noteStorePath(), "ABCD", {7});
+  for (const char* suffix : {"-wal", "-shm"})
+    ASSERT_EQ(::mkfifo((noteStorePath().native() + suffix).c_str(), 0600), 0);
+  std::future<PinsResult> reading = std::async(std::launch::async, [this] { return read(); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    for (const char* suffix : {"-wal", "-shm"})
+      ::close(::open((noteStorePath().native() + suffix).c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "readPins waited on a FIFO";
+  }
+  const PinsResult result = reading.get();
+  ASSERT_TRUE(result.pins) << result.why;
+  EXPECT_THAT(result.pins->keys, UnorderedElementsAre(7));
   EXPECT_TRUE(pinFolders().empty());
 }
 
@@ -167,16 +217,27 @@ TEST_F(ReadPinsTest, ACopyWithoutPinsSaysWhy) {
   EXPECT_TRUE(pinFolders().empty());
 }
 
-TEST_F(ReadPinsTest, AnUnusableTemporaryDirectoryIsReportedAsNotFound) {
+// A TMPDIR that is not a folder is passed over for the platform's own temporary directory.
+TEST_F(ReadPinsTest, ATMPDIRThatIsNotAFolderIsPassedOver) {
   writeNoteStore(noteStorePath(), "ABCD", {1});
   const std::filesystem::path notAFolder = PrivateHome::temporary() / "plain-file";
   std::ofstream(notAFolder) << "x";
   setenv("TMPDIR", notAFolder.c_str(), 1);
   const PinsResult result = read();
   setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
+  EXPECT_TRUE(result.pins) << result.why;
+  EXPECT_TRUE(std::filesystem::is_regular_file(notAFolder));
+  std::filesystem::remove(notAFolder);
+}
+
+TEST_F(ReadPinsTest, ATemporaryDirectoryWithoutRoomForTheCopyIsReportedAsNotFound) {
+  writeNoteStore(noteStorePath(), "ABCD", {1});
+  setenv("TMPDIR", testing::makeCrowdedFolder(PrivateHome::temporary() / "crowded").c_str(), 1);
+  const PinsResult result = read();
+  setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
+  std::filesystem::remove_all(PrivateHome::temporary() / "crowded");
   EXPECT_FALSE(result.pins);
-  EXPECT_EQ(result.why, "Notes' database was not found: Not a directory");
-  EXPECT_TRUE(pinFolders().empty());
+  EXPECT_EQ(result.why, "Notes' database was not found: File name too long");
 }
 
 TEST(OpenFailureReasonTest, PermissionErrorsGiveTheNoAccessReasonAndOthersSayNotFound) {

@@ -65,7 +65,7 @@ ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
 
 ExportModel::~ExportModel() { shutDown(); }
 
-void ExportModel::removeWorkFolders() { removeQuietly(workRoot_); }
+void ExportModel::removeWorkFolders() { work_.reset(); }
 
 void ExportModel::shutDown() {
   if (shutDown_) return;
@@ -148,7 +148,7 @@ void ExportModel::startExport() {
   options.includes = [chosen = chosen_](const NotesFolder& folder) { return chosen.contains(folder.id); };
   options.deletedNames = deletedNames_;
 
-  removeQuietly(workRoot_);
+  work_.reset();
 
   assign(stage_, Stage::exporting);
   assign(summary_, std::nullopt);
@@ -176,8 +176,11 @@ void ExportModel::startExport() {
         } catch (...) {
           error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this, packed, error] { finishExport(packed, error); }, Qt::QueuedConnection);
+        // Moved, not copied, so that the work folder goes as soon as the model lets go of it.
+        auto finish = [this, packed = std::move(packed), error]() mutable {
+          finishExport(std::move(packed), error);
+        };
+        QMetaObject::invokeMethod(this, std::move(finish), Qt::QueuedConnection);
       });
   stop_ = exportTask_.source();
 }
@@ -185,13 +188,13 @@ void ExportModel::startExport() {
 ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const std::filesystem::path& root,
                                            const std::function<void(const ExportStep&)>& step,
                                            CancellationToken stop) {
-  const std::filesystem::path work = createPrivateFolder(root, "");
-  ExportSummary summary = exportNotes(options, work, {}, step, stop);
+  auto work = std::make_shared<RunFolder>(root);
+  ExportSummary summary = exportNotes(options, work->path(), {}, step, stop);
   if (!summary.bundle()) throw NotesError::cancelled();
-  const std::filesystem::path zip = work / packedBundleName;
+  const std::filesystem::path zip = work->path() / packedBundleName;
   zipBundle(*summary.bundle(), zip);
   removeQuietly(*summary.bundle());
-  return {std::move(summary), zip};
+  return {std::move(summary), zip, std::move(work)};
 }
 
 void ExportModel::apply(const ExportStep& step) {
@@ -204,6 +207,7 @@ void ExportModel::finishExport(std::optional<Packed> packed, std::exception_ptr 
   if (packed) {
     assign(summary_, std::move(packed->summary));
     zip_ = std::move(packed->zip);
+    work_ = std::move(packed->folder);
     assign(stage_, Stage::done);
   } else if (isCancellation(error)) {
     assign(stage_, Stage::choosing);

@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@
 #include "ExportRecords.h"
 #include "NotesFolder.h"
 #include "Platform.h"
+#include "PrivateFolder.h"
 
 namespace ombel {
 
@@ -75,8 +77,8 @@ class ExportModel : public QObject {
 
   // The folder that holds each export's own work folder; fixed for the model's life.
   const std::filesystem::path& workRoot() const { return workRoot_; }
-  // Deletes the work folders of this model with any unsaved ZIP; errors, a missing folder
-  // included, are ignored.
+  // Deletes this model's work folder with any unsaved ZIP. The work root itself, and the folders
+  // of other runs in it (a command-line export at the same time), stay. Errors are ignored.
   void removeWorkFolders();
   // Ends everything the model has started, for the end of the application: cancels a folder
   // listing and an export, waits for both threads to end (a script host that ignores SIGTERM is
@@ -155,10 +157,11 @@ class ExportModel : public QObject {
   void changed();
 
  private:
-  // A finished export: its summary and the packed bundle.
+  // A finished export: its summary, the packed bundle and the work folder that holds it.
   struct Packed {
     ExportSummary summary;
     std::filesystem::path zip;
+    std::shared_ptr<RunFolder> folder;
   };
 
   // The export task, off the main thread: makes the work folder, runs the export and packs it.
@@ -196,8 +199,9 @@ class ExportModel : public QObject {
   std::optional<std::string> saveError_;
   std::optional<Failure> failure_;
 
-  // The packed bundle waiting to be saved.
+  // The packed bundle waiting to be saved, and the work folder it lies in.
   std::optional<std::filesystem::path> zip_;
+  std::shared_ptr<RunFolder> work_;
   // Cancels the running export; present only while one runs.
   std::optional<CancellationSource> stop_;
   // Where done() and line() come from during an export.

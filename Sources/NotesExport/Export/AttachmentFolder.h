@@ -13,8 +13,12 @@ namespace ombel {
 
 class AttachmentFolder : public AttachmentSink {
  public:
+  // Whether the pictures are readable by their owner only (0600 whatever the umask), as in an export
+  // run's private bundle folder, or get the usual permissions (0644 less the umask).
+  enum class Access { usual, ownerOnly };
+
   // `folder` must exist; it is not created here.
-  explicit AttachmentFolder(std::filesystem::path folder);
+  explicit AttachmentFolder(std::filesystem::path folder, Access access = Access::usual);
 
   // Writes `data` to folder/name, replacing the file in place, the first time `name` comes; later
   // calls with the same name do nothing, whether that write succeeded or not. A failed write is
@@ -29,6 +33,7 @@ class AttachmentFolder : public AttachmentSink {
 
  private:
   std::filesystem::path folder_;
+  Access access_;
   std::set<std::string> names_;
   std::exception_ptr failure_;
 };

@@ -13,7 +13,8 @@ struct BundleFolder {
   AttachmentFolder pictures;  // on folder/"attachments"
 };
 
-// Creates `workFolder`/"bundle-<UUID>"/"attachments". Throws std::filesystem::filesystem_error.
+// Creates `workFolder`/"bundle-<UUID>"/"attachments", both 0700, whose pictures are written 0600.
+// Throws std::filesystem::filesystem_error.
 BundleFolder createBundleFolder(const std::filesystem::path& workFolder);
 
 }  // namespace ombel

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "Log.h"
+#include "TemporaryDirectory.h"
 
 namespace ombel {
 
 std::vector<NotesFolder> listRunFolders(const RunContext& run) {
+  if (const std::string notice = temporaryDirectoryNotice(); !notice.empty()) writeLog(run.log, notice);
   std::vector<NotesFolder> folders = fetchFolders(run.stop);
   std::set<std::string> accounts;
   for (const NotesFolder& folder : folders) accounts.insert(folder.account);

@@ -8,7 +8,8 @@
 
 namespace ombel {
 
-// Every account's folders in Notes' order, chosen or not; logs "folders: N across M accounts".
+// Every account's folders in Notes' order, chosen or not; logs "folders: N across M accounts", after
+// why TMPDIR was passed over when it was (temporaryDirectoryNotice()).
 // Throws what the folder listing throws.
 std::vector<NotesFolder> listRunFolders(const RunContext& run);
 

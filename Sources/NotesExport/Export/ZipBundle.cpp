@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -87,6 +88,9 @@ class Archive {
     if (entries_ == 0) return closeEmpty();
     if (zip_close(zip_) < 0) refuse(zip_strerror(zip_));
     zip_ = nullptr;
+    // libzip gives the archive the umask's permissions; it holds the notes, so only their owner
+    // may read it, as writeFile gives the empty one.
+    if (::chmod(to_.c_str(), 0600) != 0) refuse(to_.string() + ": " + std::generic_category().message(errno));
   }
 
  private:

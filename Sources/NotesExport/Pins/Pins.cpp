@@ -1,9 +1,12 @@
 #include "Pins.h"
 
+#include "FileDescriptor.h"
+#include "OutputFile.h"
 #include "PrivateFolder.h"
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,18 +24,52 @@ std::string homeFolder() {
   return "~";  // the shell, too, leaves "~" alone when it knows no home
 }
 
-void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code ignored;
-  std::filesystem::copy_file(from, to, ignored);
+// Notes' database file, or a file beside it, opened for reading now; or why not: `error` is then the
+// errno (EISDIR for a folder), or `kind` names the other thing that is there instead of a file.
+struct OpenedFile {
+  FileDescriptor file;
+  int error = 0;
+  const char* kind = nullptr;
+};
+
+// The open does not wait: a FIFO in the database's place would otherwise block open(2) until a
+// writer came, deaf to Ctrl-C. Only a regular file is accepted; reading a FIFO or a device would
+// block or never end.
+OpenedFile openRegular(const std::filesystem::path& path) {
+  OpenedFile opened{FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))};
+  struct stat status {};
+  if (!opened.file.isOpen() || ::fstat(opened.file.get(), &status) != 0)
+    opened.error = errno;
+  else if (S_ISDIR(status.st_mode))
+    opened.error = EISDIR;
+  else if (S_ISFIFO(status.st_mode))
+    opened.kind = "a FIFO";
+  else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    opened.kind = "a device";
+  else if (S_ISSOCK(status.st_mode))
+    opened.kind = "a socket";
+  else if (!S_ISREG(status.st_mode))
+    opened.kind = "not a regular file";
+  if (opened.error || opened.kind) opened.file.close();
+  return opened;
 }
 
-// 0 when open(2) gives a read-only descriptor of Notes' database now (closed again at once),
-// otherwise its errno.
-int openError() {
-  const int descriptor = ::open(noteStorePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  ::close(descriptor);
-  return 0;
+std::string refusal(const OpenedFile& opened, std::string_view noAccess) {
+  if (opened.kind) return std::string("Notes' database was not found: it is ") + opened.kind + ", not a file";
+  return openFailureReason(opened.error, noAccess);
+}
+
+// Copies the open file `from` into the new private file `to`; false when that fails.
+bool copyInto(const FileDescriptor& from, const std::filesystem::path& to) {
+  const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (target < 0) return false;
+  const int error = copyAll(from.get(), target);
+  return ::close(target) == 0 && error == 0;
+}
+
+void copyIfPresent(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const OpenedFile opened = openRegular(from);
+  if (opened.file.isOpen()) copyInto(opened.file, to);
 }
 
 }  // namespace
@@ -59,11 +96,12 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   const RemovedOnExit copyFolder(folder);
   const std::filesystem::path copy = folder / "NoteStore.sqlite";
 
-  if (const int error = openError()) return {std::nullopt, openFailureReason(error, noAccess)};
-
-  std::error_code copyError;
-  if (!std::filesystem::copy_file(noteStorePath(), copy, copyError))
-    return {std::nullopt, std::string(noAccess)};
+  {
+    // The copy is made from the descriptor that was checked, not from whatever the path names next.
+    const OpenedFile store = openRegular(noteStorePath());
+    if (!store.file.isOpen()) return {std::nullopt, refusal(store, noAccess)};
+    if (!copyInto(store.file, copy)) return {std::nullopt, std::string(noAccess)};
+  }
   copyIfPresent(noteStorePath().native() + "-wal", copy.native() + "-wal");
   copyIfPresent(noteStorePath().native() + "-shm", copy.native() + "-shm");
 
@@ -72,6 +110,6 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
   return result;
 }
 
-bool canReadNotesDatabase() { return openError() == 0; }
+bool canReadNotesDatabase() { return openRegular(noteStorePath()).file.isOpen(); }
 
 }  // namespace ombel

@@ -34,7 +34,9 @@ const std::filesystem::path& noteStorePath();
 
 // Copies Notes' database (with its -wal and -shm files) into a fresh private folder
 // "ombel-pins-<UUID>" of the temporary directory, reads the pins from the copy and removes the folder.
-// `noAccess` is the reason given when the database may not be read. Logs "pins: N pinned in Notes".
+// `noAccess` is the reason given when the database may not be read; a folder, a FIFO or a device in
+// its place is named as what it is ("Notes' database was not found: it is a FIFO, not a file"), and
+// never waited on. Logs "pins: N pinned in Notes".
 PinsResult readPins(std::string_view noAccess, const LogFunction& log);
 
 // Reads the pins from the database file at `path`, opened read-only.
@@ -43,7 +45,8 @@ PinsResult pinsFromStore(const std::filesystem::path& path);
 // Whether the note with Notes' identifier `id` is pinned; false without pins.
 bool isPinned(std::string_view id, const std::optional<Pins>& pins);
 
-// Whether Notes' database can be opened for reading now (false without Full Disk Access).
+// Whether Notes' database can be opened for reading now (false without Full Disk Access, and when a
+// folder, a FIFO or another file that is not a regular one is in its place).
 bool canReadNotesDatabase();
 
 // The reason readPins gives when open(2) of Notes' database fails with `error`: `noAccess` for a

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,9 @@ constexpr std::size_t bufferLimit = 1 << 20;
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path path) : path_(std::move(path)) {
-  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descriptor_ < 0) fail("cannot create the file", errno);
+  if (::fchmod(descriptor_, 0600) != 0) fail("cannot create the file", errno);
 }
 
 OutputFile::~OutputFile() {
@@ -54,6 +56,20 @@ int writeAll(int descriptor, std::string_view bytes) {
       return errno;
   }
   return 0;
+}
+
+int copyAll(int from, int to) {
+  std::string buffer(bufferLimit, '\0');
+  for (;;) {
+    const ssize_t count = ::read(from, buffer.data(), buffer.size());
+    if (count == 0) return 0;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (const int error = writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count))))
+      return error;
+  }
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,4 +1,5 @@
-// A file written in pieces, replacing any file of the same name.
+// A file written in pieces, replacing any file of the same name. Its permissions are 0600 whatever the
+// umask: the files written here hold notes and go into private folders.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +34,11 @@ class OutputFile {
 // Writes all of `bytes` to `descriptor`, calling write(2) again after a partial or interrupted
 // write. Returns 0, or the errno of the call that failed.
 int writeAll(int descriptor, std::string_view bytes);
+
+// Copies everything from `from`, read from its current offset to its end, to `to`, calling read(2)
+// and write(2) again after a partial or interrupted call. Returns 0, or the errno of the call that
+// failed (ENOSPC for a full disk, which a short write turns into).
+int copyAll(int from, int to);
 
 // Writes `bytes` as the whole file `path`. Throws
 // std::filesystem::filesystem_error.

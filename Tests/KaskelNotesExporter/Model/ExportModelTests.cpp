@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,9 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "BuildTree.h"
 #include "BundleFile.h"
+#include "PrivateFolder.h"
 #include "StandInExport.h"
 #include "StandInPlatform.h"
+#include "Subprocess.h"
 
 namespace ombel {
 namespace {
@@ -88,6 +92,10 @@ class ExportModelTest : public StandInExportTest {
     EXPECT_FALSE(stand_.awake) << "the keep-awake activity was not ended";
     EXPECT_EQ(stand_.nested, 0);
     EXPECT_EQ(stand_.unmatchedEnds, 0);
+    // The work root stays for other runs; nothing of this model's may stay in it.
+    if (fs::exists(workRoot()))
+      for (const auto& entry : fs::directory_iterator(workRoot()))
+        ADD_FAILURE() << "left in the work root: " << entry.path();
     fs::remove_all(workRoot());
     StandInExportTest::TearDown();
   }
@@ -585,24 +593,65 @@ TEST_F(ExportModelTest, AWorkFolderThatCannotBeMadeFailsWithItsDescription) {
   EXPECT_FALSE(stand().awake);
 }
 
-TEST_F(ExportModelTest, RemoveWorkFoldersDeletesTheWorkRootWhateverItHolds) {
-  EXPECT_EQ(model().workRoot(), temporary() / "OmbelNotesExporter");
-  fs::create_directories(model().workRoot() / "A" / "B");
-  std::ofstream(model().workRoot() / "A" / "Notes for Ombel.zip") << "zip";
+TEST_F(ExportModelTest, RemoveWorkFoldersDeletesOnlyThisModelsFolder) {
+  listFolders();
+  exportChosen();
+  const fs::path zip = waitingZip();
+  const RunFolder otherRun(workRoot());  // the command line, exporting at the same time
+  std::ofstream(otherRun.path() / "dump-X.notes") << "in use";
   model().removeWorkFolders();
-  EXPECT_FALSE(fs::exists(model().workRoot()));
-  model().removeWorkFolders();  // nothing there: no error
-  EXPECT_FALSE(fs::exists(model().workRoot()));
+  EXPECT_FALSE(fs::exists(zip.parent_path()));
+  EXPECT_EQ(fileText(otherRun.path() / "dump-X.notes"), "in use");
+  model().removeWorkFolders();  // nothing left: no error
+  EXPECT_TRUE(fs::is_directory(workRoot()));
 }
 
-TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryStillGivesAWorkRoot) {
+// As Python's tempfile does, a TMPDIR that names nothing is passed over, and never created.
+TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryFallsBackToThePlatformsOwn) {
   const fs::path gone = temporary() / "gone";
   setenv("TMPDIR", gone.c_str(), 1);
-  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), gone / "OmbelNotesExporter");
+  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
   EXPECT_NO_THROW(ExportModel(stand().platform()).removeWorkFolders());
   setenv("TMPDIR", "", 1);
-  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), fs::path("/tmp/OmbelNotesExporter"));
+  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
   setenv("TMPDIR", temporary().c_str(), 1);
+  EXPECT_FALSE(fs::exists(gone));
+}
+
+// The window used to delete the whole work root when an export started, and the command line's
+// dump file with it ("File …/dump-….notes wasn't found. (-43)").
+TEST_F(ExportModelTest, ACommandLineExportAtTheSameTimeKeepsItsFolderAndTheModelKeepsItsZip) {
+  const fs::path slowLibrary = destinations() / "slow.json";
+  std::ofstream(slowLibrary) << sampleLibrary({{"delaySeconds", 0.3}}).dump();
+  const std::map<std::string, std::string> slow = {{"OMBEL_NOTES_LIBRARY", slowLibrary.string()}};
+  const fs::path cliOut = destinations() / "cli.zip";
+  Subprocess commandLine(builtProgram("ombel-export"), {"export", "--out", cliOut.string()}, slow);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto runFolders = [&] {
+    std::vector<fs::path> folders;
+    if (fs::exists(workRoot()))
+      for (const auto& entry : fs::directory_iterator(workRoot())) folders.push_back(entry.path());
+    return folders;
+  };
+  while (runFolders().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(runFolders().size(), 1u) << "the command line made no work folder";
+  const fs::path cliFolder = runFolders().front();
+
+  listFolders();
+  exportChosen();
+  EXPECT_TRUE(fs::exists(cliFolder)) << "the model took the command line's folder";
+  const Finished first = commandLine.wait();
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(fs::is_regular_file(cliOut));
+
+  // Another command-line run, starting while the model's ZIP waits, clears stale folders only.
+  const Finished second =
+      ombel::testing::run(builtProgram("ombel-export"), {"export", "--out", cliOut.string()});
+  EXPECT_EQ(second.status, 0) << second.err;
+  const fs::path zip = waitingZip();
+  EXPECT_EQ(fileText(zip).substr(0, 2), "PK");
+  EXPECT_EQ(runFolders(), std::vector<fs::path>{zip.parent_path()});
 }
 
 TEST_F(ExportModelTest, OpenHandsSystemSettingsLinksToTheOpener) {

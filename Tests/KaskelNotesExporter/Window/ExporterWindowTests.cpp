@@ -639,12 +639,12 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   QTRY_VERIFY(shows("done"));  // a second ZIP waits, unsaved, in the work root
   const std::filesystem::path workRoot = model_->workRoot();
   QCOMPARE(workRoot, std::filesystem::path(scratch_->filePath("tmp/OmbelNotesExporter").toStdString()));
-  QVERIFY(std::filesystem::exists(workRoot));
+  QVERIFY(!std::filesystem::is_empty(workRoot));
 
   const AppDelegate delegate(*qApp, *model_);
   QTimer::singleShot(0, window_.get(), &QWidget::close);
-  QCOMPARE(QApplication::exec(), 0);  // returns once the last window has closed
-  QVERIFY(!std::filesystem::exists(workRoot));
+  QCOMPARE(QApplication::exec(), 0);             // returns once the last window has closed
+  QVERIFY(std::filesystem::is_empty(workRoot));  // the root itself stays for other runs
   QVERIFY(std::filesystem::exists(saved));
 }
 
@@ -670,13 +670,14 @@ void ExporterWindowTests::closingTheWindowDuringAnExportEndsItsScriptHost() {
   widget<QPushButton>("exportButton")->click();
   QTRY_COMPARE(runningHosts(pidLog()), 1);
   const std::filesystem::path workRoot = model_->workRoot();
-  QVERIFY(std::filesystem::exists(workRoot));
+  QVERIFY(!std::filesystem::is_empty(workRoot));
 
   const AppDelegate delegate(*qApp, *model_);
   QTimer::singleShot(0, window_.get(), &QWidget::close);
   QCOMPARE(QApplication::exec(), 0);
-  QVERIFY(!std::filesystem::exists(workRoot));
   QTRY_COMPARE(runningHosts(pidLog()), 0);
+  // The run was ended and its folder removed before the application quit; the root stays.
+  QVERIFY(std::filesystem::is_empty(workRoot));
 }
 
 // When the application is asked to end while Notes is at work: the window closed, or a signal

@@ -1,0 +1,7 @@
+#include "TemporaryDirectory.h"
+
+namespace ombel {
+
+std::filesystem::path platformTemporaryDirectory() { return "/tmp"; }
+
+}  // namespace ombel
