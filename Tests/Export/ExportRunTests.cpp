@@ -12,6 +12,7 @@
 #include "Cancellation.h"
 #include "NotesError.h"
 #include "StandInExport.h"
+#include "TemporaryDirectory.h"
 
 namespace ombel {
 namespace {
@@ -210,6 +211,20 @@ TEST_F(ExportRunTest, LogsTheFoldersThePinsAndEachFolder) {
                   MatchesRegex(R"(iCloud / Work/Projects: 3 notes, 1 locked, listed in [0-9]+\.[0-9] s)"),
                   MatchesRegex(R"(    2/3 bodies \([0-9]+\.[0-9] s for 2\))"),
                   MatchesRegex(R"(  Work/Projects: done in [0-9]+\.[0-9] s)")));
+}
+
+// As Python's tempfile does, a TMPDIR that names nothing is passed over for the platform's own, and
+// the log says so; it is not created.
+TEST_F(ExportRunTest, LogsWhyTMPDIRWasPassedOverAndLeavesItUncreated) {
+  useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
+  const std::filesystem::path missing = temporary() / "missing";
+  EnvironmentChange environment("TMPDIR", missing.string());
+  run(berlin());
+  ASSERT_FALSE(record().log.empty());
+  EXPECT_EQ(record().log.front(), "TMPDIR " + missing.string() + " does not exist; temporary files go to " +
+                                      platformTemporaryDirectory().string());
+  EXPECT_EQ(record().log[1], "folders: 1 across 1 accounts");
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(ExportRunTest, ExportsWithoutPinsWhenNotesDatabaseIsMissing) {

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +26,8 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::Pair;
+using ::testing::UnorderedElementsAre;
 using namespace ombel::testing;
 
 // The full run's half of an export: notes read, converted and written into the bundle folder.
@@ -184,6 +189,36 @@ TEST_F(FullRunTest, FailsWithThePlatformErrorWhenABundleFileCannotBeWritten) {
         << blocked;
     EXPECT_FALSE(std::filesystem::is_regular_file(bundle / "notes.jsonl")) << blocked;
   }
+}
+
+// The notes pass through these files; with TMPDIR=/tmp another user read every one of them.
+TEST_F(FullRunTest, EverythingTheRunWritesIsOwnerOnlyWhateverTheUmask) {
+  useLibrary(library(
+      {account("iCloud", {folder(1, "A", {note(1, "One", picture), note(2, "Two", "<div>x</div>")})})}));
+  const mode_t savedMask = ::umask(0);
+  std::map<std::string, mode_t> modes;  // path below the work folder: permissions
+  const auto look = [&] {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work())) {
+      struct stat status {};
+      ::lstat(entry.path().c_str(), &status);
+      std::string name = std::filesystem::relative(entry.path(), work()).string();
+      name = std::regex_replace(name, std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}"), "UUID");
+      name = std::regex_replace(name, std::regex("[0-9a-f]{32}"), "DIGEST");
+      modes[name] = status.st_mode & 07777;
+    }
+  };
+  const ExportSummary summary = exportNotes(berlin(), work(), {}, [&](const ExportStep& step) {
+    if (std::holds_alternative<Reading>(step)) look();
+  });
+  look();
+  ::umask(savedMask);
+  const std::string extension =
+      std::filesystem::directory_iterator(*summary.bundle() / "attachments")->path().extension().string();
+  EXPECT_THAT(modes,
+              UnorderedElementsAre(Pair("bundle-UUID", 0700u), Pair("bundle-UUID/attachments", 0700u),
+                                   Pair("bundle-UUID/attachments/DIGEST" + extension, 0600u),
+                                   Pair("dump-UUID.notes", 0600u), Pair("bundle-UUID/manifest.json", 0600u),
+                                   Pair("bundle-UUID/notes.jsonl", 0600u)));
 }
 
 TEST_F(FullRunTest, WritesAnEmptyNotesFileWhenEveryFolderIsLeftOut) {

@@ -94,6 +94,21 @@ TEST_F(ZipBundleTest, AnEmptyBundleHoldsItsThreeEntriesAtTheRoot) {
   EXPECT_EQ(entries.at("attachments/").content, "");
 }
 
+// The archive holds every note; libzip would give it the umask's permissions (0666 under umask 0).
+TEST_F(ZipBundleTest, TheArchiveIsReadableByItsOwnerOnlyWhateverTheUmask) {
+  const std::filesystem::path empty = work.path() / "empty";
+  std::filesystem::create_directory(empty);
+  const mode_t savedMask = ::umask(0);
+  zipBundle(bundle, archive);
+  zipBundle(empty, work.path() / "empty.zip");  // written without libzip
+  ::umask(savedMask);
+  for (const std::filesystem::path& packed : {archive, work.path() / "empty.zip"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(packed.c_str(), &status), 0) << packed;
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << packed;
+  }
+}
+
 TEST_F(ZipBundleTest, DeflatesTextAndStoresPicturesThatAreCompressedAlready) {
   const std::string picture(4096, 'p');  // compressible, so a stored entry is told apart
   const std::map<std::string, zip_uint16_t> methods = {
