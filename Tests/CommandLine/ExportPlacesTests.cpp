@@ -163,8 +163,8 @@ TEST(ExportPlaces, AnOutThatIsADeviceAFIFOASocketOrAFolderIsRefusedWithExit2Befo
     const fs::file_type type = fs::symlink_status(out).type();
     const Finished finished = sandbox.exporter({"export", "--out", out.string()});
     EXPECT_EQ(finished.status, 2) << each.name;
-    EXPECT_THAT(finished.err,
-                HasSubstr("ombel-export: --out \"" + out.string() + "\" is " + each.kind + ", not a file"))
+    EXPECT_THAT(finished.err, HasSubstr("ombel-export: cannot write the bundle to \"" + out.string() +
+                                        "\": it is " + each.kind))
         << each.name;
     EXPECT_EQ(fs::symlink_status(out).type(), type) << each.name;
   }

@@ -643,8 +643,9 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
 
   const AppDelegate delegate(*qApp, *model_);
   QTimer::singleShot(0, window_.get(), &QWidget::close);
-  QCOMPARE(QApplication::exec(), 0);             // returns once the last window has closed
-  QVERIFY(std::filesystem::is_empty(workRoot));  // the root itself stays for other runs
+  QCOMPARE(QApplication::exec(), 0);  // returns once the last window has closed
+  // The root itself stays for other runs.
+  QVERIFY(std::filesystem::is_empty(workRoot));
   QVERIFY(std::filesystem::exists(saved));
 }
 
