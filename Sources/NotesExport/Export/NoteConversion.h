@@ -1,5 +1,5 @@
-// The run's fourth stage: a fetched folder's unlocked notes converted, in listing order, into lines
-// of "notes.jsonl", their pictures written into the bundle's attachments folder as they are met.
+// The run's fourth stage: a folder's fetched notes converted, in listing order, into lines of
+// "notes.jsonl", their pictures written into the bundle's attachments folder as they are met.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace ombel {
 
-// What converting one folder's notes came to.
+// What converting a folder's fetched notes came to.
 struct ConvertedNotes {
   std::int64_t written = 0;        // lines added
   std::int64_t pinned = 0;         // of those, pinned notes
