@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "ExporterSandbox.h"
+#include "SmallFileSystem.h"
 
 namespace ombel::testing {
 namespace {
@@ -24,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 using Json = nlohmann::ordered_json;
 
@@ -169,6 +172,30 @@ TEST(ExportPlaces, AnOutThatIsADeviceAFIFOASocketOrAFolderIsRefusedWithExit2Befo
     EXPECT_EQ(fs::symlink_status(out).type(), type) << each.name;
   }
   EXPECT_THAT(sandbox.calls(), IsEmpty());  // Notes was never asked
+  EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+// The bundle is copied when --out is on another file system; a full disk there used to be reported
+// as "cannot copy file: Input/output error".
+TEST(ExportPlaces, AFullDiskAtOutIsReportedAsSuchAndTheOlderBundleStays) {
+  const ExporterSandbox sandbox;
+  const fs::path small = sandbox.file("small");
+  fs::create_directory(small);
+  const SmallFileSystem disk(small, 64);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  writeFileText(small / "notes.zip", "older");
+  {
+    std::ofstream filler(small / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const Finished finished = sandbox.exporter({"export", "--out", (small / "notes.zip").string()});
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_THAT(finished.err, HasSubstr("No space left on device"));
+  EXPECT_THAT(finished.err, Not(HasSubstr("Input/output error")));
+  EXPECT_EQ(fileText(small / "notes.zip"), "older");
+  EXPECT_THAT(entries(small), ::testing::UnorderedElementsAre(small / "notes.zip", small / "filler"));
   EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
 }
 

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,12 +16,14 @@
 #include <vector>
 
 #include "FileText.h"
+#include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
 
 using ::ombel::testing::fileText;
+using ::ombel::testing::SmallFileSystem;
 using ::ombel::testing::TemporaryFolder;
 using ::ombel::testing::writeFileText;
 using ::testing::ElementsAre;
@@ -156,31 +157,12 @@ TEST_F(MoveFileTest, ASymbolicLinkAtTheDestinationIsReplacedItself) {
   EXPECT_EQ(fileText(chosen.path() / "pointed-at"), "kept");
 }
 
-// A second file system that is the given size, mounted for one test; only root may mount one.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::filesystem::path& at, const char* size) : at_(at) {
-    std::filesystem::create_directory(at_);
-    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount(at_.c_str());
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
 // A copy that fills the disk used to be reported as "Input/output error", which sends the user
 // looking for a broken disk.
 TEST_F(MoveFileTest, AFullDiskAcrossFileSystemsIsReportedAsSuchAndLosesNothing) {
   const std::filesystem::path mountPoint = chosen.path() / "small";
-  const SmallFileSystem small(mountPoint, "256k");
+  std::filesystem::create_directory(mountPoint);
+  const SmallFileSystem small(mountPoint, 256);
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
   const std::filesystem::path target = mountPoint / "Notes.zip";
   writeFileText(target, "older");
