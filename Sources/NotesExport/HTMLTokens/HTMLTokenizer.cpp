@@ -62,8 +62,6 @@ HTMLTokenizer::~HTMLTokenizer() = default;
 
 void HTMLTokenizer::goahead(bool end) {
   const std::size_t n = input_.size();
-  noGreaterThanFrom_ = none;
-  noMatchFrom_.fill(none);
   startTagEnd_.reset(input_);
 
   std::size_t i = 0;
@@ -116,6 +114,10 @@ void HTMLTokenizer::goahead(bool end) {
   }
   startTagEnd_.reset({});
   input_.erase(0, i);
+  // What the scans found holds for the rest of the input, which the next call reads.
+  const auto shifted = [i](std::size_t from) { return from == none ? none : from > i ? from - i : 0; };
+  noGreaterThanFrom_ = shifted(noGreaterThanFrom_);
+  for (std::size_t& from : noMatchFrom_) from = shifted(from);
 }
 
 std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {

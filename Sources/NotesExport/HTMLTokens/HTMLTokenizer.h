@@ -52,6 +52,11 @@ class HTMLTokenizer {
            std::string_view(input_).substr(at, literal.size()) == literal;
   }
 
+  static std::array<std::size_t, searchedPatternCount> filledWithNone() {
+    std::array<std::size_t, searchedPatternCount> positions;
+    positions.fill(std::string::npos);
+    return positions;
+  }
   std::ptrdiff_t pastGreaterThan(std::size_t from);
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
@@ -65,10 +70,12 @@ class HTMLTokenizer {
   TokenSink& sink_;
   PatternMatcher matcher_;
   // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
-  // true. Within one goahead: no ">" stands at or after noGreaterThanFrom_, and no searched pattern
-  // matches at or after its noMatchFrom_. startTagEnd_ remembers the same of start tags.
-  std::size_t noGreaterThanFrom_ = 0;
-  std::array<std::size_t, searchedPatternCount> noMatchFrom_{};
+  // true, and again in the next call. No ">" stands at or after noGreaterThanFrom_, and no searched
+  // pattern matches at or after its noMatchFrom_ (none of them looks behind its start, so what is
+  // found holds once the input before it is dropped). startTagEnd_ remembers the same of start tags
+  // within one call.
+  std::size_t noGreaterThanFrom_ = std::string::npos;
+  std::array<std::size_t, searchedPatternCount> noMatchFrom_ = filledWithNone();
   StartTagEnd startTagEnd_;
   // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
   // serves the next one.
