@@ -102,6 +102,11 @@ class ConverterFeed : public TokenSink {
  public:
   explicit ConverterFeed(NoteConverter& converter) : converter_(converter) {}
 
+  // The converter reads "class", "href" and "src", and of each only the last.
+  AttributeUse attributeUse(std::string_view name) const override {
+    return name == "class" || name == "href" || name == "src" ? AttributeUse::keepLast : AttributeUse::skip;
+  }
+
   void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
                 bool selfClosing) override {
     converter_.start(name, attributes);

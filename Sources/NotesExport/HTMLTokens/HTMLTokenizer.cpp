@@ -131,14 +131,14 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   std::size_t k = matcher_.end();
   attributes_.clear();
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
-    HTMLAttribute attribute{pyLower(*matcher_.group(1)), std::nullopt};
+    std::optional<std::string_view> value;
     if (matcher_.group(2)) {
-      std::string_view value = *matcher_.group(3);
-      if (!value.empty() && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
-        value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
-      attribute.value = value.empty() ? std::string() : pyUnescape(std::string(value));
+      value = *matcher_.group(3);
+      if (!value->empty() && (value->front() == '\'' || value->front() == '"') &&
+          value->back() == value->front())
+        value = value->substr(1, value->size() >= 2 ? value->size() - 2 : 0);
     }
-    attributes_.push_back(std::move(attribute));
+    addAttribute(pyLower(*matcher_.group(1)), value);
     k = matcher_.end();
   }
 
@@ -171,14 +171,26 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
-    const std::string_view value = in.substr(at + 2, close - at - 2);
-    attributes_.push_back({pyLower(in.substr(nameStart, at - nameStart)),
-                           value.empty() ? std::string() : pyUnescape(std::string(value))});
+    addAttribute(pyLower(in.substr(nameStart, at - nameStart)), in.substr(at + 2, close - at - 2));
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';
   emitStartTag(loweredName(in, i + 1, tag, loweredName_), selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
+}
+
+void HTMLTokenizer::addAttribute(std::string name, std::optional<std::string_view> value) {
+  const AttributeUse use = sink_.attributeUse(name);
+  if (use == AttributeUse::skip) return;
+  std::optional<std::string> decoded;
+  if (value) decoded = value->empty() ? std::string() : pyUnescape(std::string(*value));
+  if (use == AttributeUse::keepLast)
+    for (HTMLAttribute& kept : attributes_)
+      if (kept.name == name) {
+        kept.value = std::move(decoded);
+        return;
+      }
+  attributes_.push_back({std::move(name), std::move(decoded)});
 }
 
 void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {

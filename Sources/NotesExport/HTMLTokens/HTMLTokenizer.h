@@ -61,6 +61,8 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
+  // Adds an attribute to attributes_ as the sink asks; the value is still undecoded.
+  void addAttribute(std::string name, std::optional<std::string_view> value);
   // Hands the start tag with the attributes in attributes_ to the sink.
   void emitStartTag(std::string_view tag, bool selfClosing);
 

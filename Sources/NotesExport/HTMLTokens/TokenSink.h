@@ -9,9 +9,19 @@
 
 namespace ombel {
 
+// How a sink reads the attributes of a given name.
+enum class AttributeUse {
+  keep,      // every one, in order
+  keepLast,  // only the value of the last one
+  skip,      // none
+};
+
 class TokenSink {
  public:
   virtual ~TokenSink() = default;
+  // A sink that reads only a few attributes says so, so that a tag with a great many of them costs
+  // no more memory than those few: each kept one takes the place of an earlier one of its name.
+  virtual AttributeUse attributeUse(std::string_view /*name*/) const { return AttributeUse::keep; }
   // Names are lower-cased. The views and the attributes are valid only during the call.
   virtual void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
                         bool selfClosing) = 0;
