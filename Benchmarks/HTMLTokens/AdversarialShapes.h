@@ -33,6 +33,8 @@ inline const std::vector<AdversarialShape>& adversarialShapes() {
       {"SlashedTags", "", "<a/"},
       {"OneLongBareValue", "/", "/<=<a"},
       {"IdeographicSpaces", "", "<a\u3000x "},
+      {"ManyAttributesInOneTag", "<span", " a=\"1\""},
+      {"ManyBareAttributesInOneTag", "<p", " a"},
       {"UnclosedEndTags", "", "</a x"},
       {"UnclosedComments", "", "<!--"},
       {"UnclosedMarkedSections", "", "<![CDATA["},

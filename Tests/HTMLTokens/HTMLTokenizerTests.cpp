@@ -176,9 +176,16 @@ TEST(HTMLTokenizer, TokenizesLongInputsWithoutClosingBracket) {
     std::string last;                  // the dump of the last piece's tokens
   };
   const std::vector<LongCase> cases{
-      {"<a", {R"("<a")"}, R"("<" "a")"},       {"</a", {R"("</a")"}, R"("<" "/a")"},
-      {"<!--", {R"("<!--")"}, R"("<" "!--")"}, {"<![CDATA[", {R"("<![CDATA[")"}, R"("<" "![CDATA[")"},
-      {"<?x", {R"("<?x")"}, R"("<" "?x")"},    {"< ", {R"("<")", R"(" ")"}, R"("<" " ")"},
+      {"<a", {R"("<a")"}, R"("<" "a")"},
+      {"</a", {R"("</a")"}, R"("<" "/a")"},
+      {"<!--", {R"("<!--")"}, R"("<" "!--")"},
+      {"<![CDATA[", {R"("<![CDATA[")"}, R"("<" "![CDATA[")"},
+      {"<?x", {R"("<?x")"}, R"("<" "?x")"},
+      {"< ", {R"("<")", R"(" ")"}, R"("<" " ")"},
+      // Start tags whose attributes run over all the later ones.
+      {"<a x", {R"("<a x")"}, R"("<" "a x")"},
+      {"<a x=\"", {R"("<a x=\"")"}, R"("<" "a x=\"")"},
+      {"<a y=\" z=\"", {R"("<a y=\" z=\"")"}, R"("<" "a y=\" z=\"")"},
   };
   for (const LongCase& c : cases) {
     const std::vector<HTMLToken> tokens = tokenizeHTML(repeated(c.piece, times));
@@ -187,6 +194,23 @@ TEST(HTMLTokenizer, TokenizesLongInputsWithoutClosingBracket) {
     for (std::size_t k = 0; k < perPiece; ++k)
       EXPECT_EQ(dump({tokens[k]}), c.eachBut[k]) << "piece: " << c.piece;
     EXPECT_EQ(dump({tokens.begin() + perPiece * (times - 1), tokens.end()}), c.last) << "piece: " << c.piece;
+  }
+}
+
+// A sink that reads only some attributes gets those, and of a name it keeps the last only that.
+TEST(HTMLTokenizer, HandsOnlyTheAttributesASinkReads) {
+  struct Reader : TokenList {
+    AttributeUse attributeUse(std::string_view name) const override {
+      if (name == "b") return AttributeUse::keepLast;
+      return name == "c" ? AttributeUse::skip : AttributeUse::keep;
+    }
+  };
+  for (const std::string input :
+       {"<x a=1 b=2 c=3 B=4 a=5 c>", "<x a=\"1\" b=\"2\" c=\"3\" B=\"4\" a=\"5\" c>",
+        "<x a=\"1\" b=\"2\" c=\"3\" b=\"4\" a=\"5\">"}) {
+    Reader reader;
+    tokenizeHTML(input, reader);
+    EXPECT_EQ(dump(reader.tokens), R"(<x a="1" b="4" a="5">)") << "input: " << input;
   }
 }
 
