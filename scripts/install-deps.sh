@@ -5,9 +5,9 @@ set -euo pipefail
 
 debian_packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  libicu-dev libpcre2-dev libsqlite3-dev libzip-dev zipcmp zipmerge ziptool libssl-dev uuid-dev
+  libicu-dev libpcre2-dev libsqlite3-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev uuid-dev
   nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-  python3 xvfb xauth
+  python3 unzip xvfb xauth
 )
 
 # macOS has libuuid in its C library; ICU, OpenSSL and SQLite are keg-only, and CMake finds them

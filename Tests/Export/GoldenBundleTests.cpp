@@ -20,6 +20,8 @@
 #include "BuildTree.h"
 #include "Hex.h"
 #include "StandInExport.h"
+#include "ZipBundle.h"
+#include "ZipReaders.h"
 
 namespace ombel {
 namespace {
@@ -38,13 +40,17 @@ std::string sha256Hex(const std::string& bytes) {
 }
 
 // "DIGEST  NAME" per attachment, sorted by name.
-std::string attachmentDigests(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> digests;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    digests[entry.path().filename().string()] = sha256Hex(fileText(entry.path()));
+std::string attachmentDigests(const std::map<std::string, std::string>& attachments) {
   std::string text;
-  for (const auto& [name, digest] : digests) text += digest + "  " + name + "\n";
+  for (const auto& [name, bytes] : attachments) text += sha256Hex(bytes) + "  " + name + "\n";
   return text;
+}
+
+std::string attachmentDigests(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> attachments;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    attachments[entry.path().filename().string()] = fileText(entry.path());
+  return attachmentDigests(attachments);
 }
 
 // The manifest with the two members that change from run to run replaced by placeholders.
@@ -75,6 +81,33 @@ TEST_F(GoldenBundleTest, ExportsTheSampleLibraryAsTheGoldenBundle) {
     GTEST_SKIP() << "rewrote the golden files in " << goldenDir() << "; review their diff";
   }
   for (const auto& [name, text] : files) EXPECT_EQ(text, fileText(goldenDir() / name)) << name;
+}
+
+// The packed bundle, unpacked by each reader, holds the golden files and nothing else.
+TEST_F(GoldenBundleTest, ThePackedSampleBundleUnpacksToTheGoldenFilesWithEveryReader) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  OMBEL_SKIP_WITHOUT_UNZIP();
+  useLibrary(nlohmann::json::parse(fileText(sourceTree() / "Samples/SampleLibrary.json")));
+  const ExportSummary summary = run(berlin());
+  const std::filesystem::path archive = summary.bundle()->parent_path() / "Notes for Ombel.zip";
+  zipBundle(*summary.bundle(), archive);
+
+  std::map<std::string, std::map<std::string, std::string>> readers;
+  for (const auto& [name, entry] : readWithLibzip(archive)) readers["libzip"][name] = entry.content;
+  for (const auto& [name, bytes] : readWithPython(archive)) readers["zipfile"][name] = fromHex(bytes);
+  for (const auto& [name, bytes] : readWithUnzip(archive)) readers["unzip"][name] = fromHex(bytes);
+  for (auto& [reader, entries] : readers) {
+    ASSERT_TRUE(entries.contains("manifest.json") && entries.contains("notes.jsonl")) << reader;
+    EXPECT_EQ(maskedManifest(entries.at("manifest.json")), fileText(goldenDir() / "manifest.json")) << reader;
+    EXPECT_EQ(entries.at("notes.jsonl"), fileText(goldenDir() / "notes.jsonl")) << reader;
+    EXPECT_EQ(entries.erase("attachments/"), 1u) << reader;
+    std::map<std::string, std::string> attachments;
+    for (const auto& [name, bytes] : entries)
+      if (name.starts_with("attachments/"))
+        attachments[name.substr(std::string("attachments/").size())] = bytes;
+    EXPECT_EQ(attachmentDigests(attachments), fileText(goldenDir() / "attachments.sha256")) << reader;
+    EXPECT_EQ(entries.size(), 2 + attachments.size()) << reader << ": entries besides the bundle's";
+  }
 }
 
 }  // namespace

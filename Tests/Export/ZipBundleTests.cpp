@@ -1,9 +1,11 @@
 #include "FileText.h"
 #include "Hex.h"
 #include "NotesError.h"
+#include "ParallelDeflate.h"
 #include "PythonOracle.h"
 #include "TemporaryFolder.h"
 #include "ZipBundle.h"
+#include "ZipReaders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,37 +23,19 @@ namespace ombel {
 namespace {
 
 using ::ombel::testing::hex;
+using ::ombel::testing::readWithLibzip;
+using ::ombel::testing::readWithPython;
+using ::ombel::testing::readWithUnzip;
 using ::ombel::testing::runPython;
 using ::ombel::testing::TemporaryFolder;
 using ::ombel::testing::writeFileText;
+using ::ombel::testing::ZipEntry;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
-struct Entry {
-  std::string content;
-  zip_uint16_t method;
-};
-
-// Every entry of the archive by name, read back with libzip.
-std::map<std::string, Entry> readArchive(const std::filesystem::path& archive) {
-  int code = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  EXPECT_NE(zip, nullptr) << "libzip error " << code;
-  std::map<std::string, Entry> entries;
-  if (!zip) return entries;
-  for (zip_int64_t index = 0; index < zip_get_num_entries(zip, 0); ++index) {
-    zip_stat_t stat;
-    zip_stat_index(zip, index, 0, &stat);
-    std::string content(stat.size, '\0');
-    zip_file_t* file = zip_fopen_index(zip, index, 0);
-    EXPECT_EQ(zip_fread(file, content.data(), content.size()), static_cast<zip_int64_t>(content.size()))
-        << stat.name;
-    zip_fclose(file);
-    entries[stat.name] = {content, stat.comp_method};
-  }
-  zip_discard(zip);
-  return entries;
+std::map<std::string, ZipEntry> readArchive(const std::filesystem::path& archive) {
+  return readWithLibzip(archive);
 }
 
 class ZipBundleTest : public ::testing::Test {
@@ -126,9 +110,40 @@ TEST_F(ZipBundleTest, DeflatesTextAndStoresPicturesThatAreCompressedAlready) {
   EXPECT_EQ(entries.at("notes.jsonl").method, ZIP_CM_DEFLATE);
   EXPECT_EQ(entries.at("notes.jsonl").content, notes);
   for (const auto& [name, method] : methods) {
-    const Entry& entry = entries.at("attachments/" + name);
+    const ZipEntry& entry = entries.at("attachments/" + name);
     EXPECT_EQ(entry.method, method) << name;
     EXPECT_EQ(entry.content, name + picture) << name;
+  }
+}
+
+// Notes files of several blocks, their borders on and beside a block's end, deflated on many threads.
+TEST_F(ZipBundleTest, ALargeNotesFileReadsBackTheSameWithLibzipPythonAndUnzip) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  OMBEL_SKIP_WITHOUT_UNZIP();
+  const std::size_t block = ParallelDeflater::blockSize;
+  for (const std::size_t size : {3 * block, 3 * block + 1, 4 * block - 1}) {
+    std::string large;
+    for (int line = 0; large.size() < size; ++line)
+      large += "{\"source\":\"apple-notes\",\"id\":\"p" + std::to_string(line * 7919 % 100003) +
+               "\",\"text\":\"Caf\u00e9 \u2014 line " + std::to_string(line) + "\"}\n";
+    large.resize(size);
+    writeFileText(bundle / "notes.jsonl", large);
+    writeFileText(bundle / "attachments" / "0123456789abcdef0123456789abcdef.jpg", "\xff\xd8\xff");
+    zipBundle(bundle, archive);
+
+    const auto entries = readWithLibzip(archive);
+    ASSERT_TRUE(entries.contains("notes.jsonl")) << size;
+    EXPECT_EQ(entries.at("notes.jsonl").content, large) << size;
+    EXPECT_EQ(entries.at("notes.jsonl").method, ZIP_CM_DEFLATE) << size;
+    EXPECT_LT(entries.at("notes.jsonl").compressedSize, size / 4) << size;
+    const std::map<std::string, std::string> expected = {
+        {"manifest.json", hex(manifest)},
+        {"notes.jsonl", hex(large)},
+        {"attachments/", ""},
+        {"attachments/0123456789abcdef0123456789abcdef.jpg", hex("\xff\xd8\xff")},
+    };
+    EXPECT_EQ(readWithPython(archive), expected) << size;
+    EXPECT_EQ(readWithUnzip(archive), expected) << size;
   }
 }
 
@@ -179,16 +194,25 @@ TEST_F(ZipBundleTest, ReplacesAFileAlreadyAtTheDestination) {
   EXPECT_EQ(readArchive(archive).at("manifest.json").content, manifest);
 }
 
+// A stored picture and a deflated text alike.
 TEST_F(ZipBundleTest, AFileThatCannotBeReadIsRefusedAndNothingIsWritten) {
-  std::filesystem::create_symlink(work.path() / "gone.png", bundle / "attachments" / "gone.png");
-  EXPECT_THAT(refusal(), HasSubstr(std::strerror(ENOENT)));
-  EXPECT_FALSE(std::filesystem::exists(archive));
+  for (const char* name : {"attachments/gone.png", "notes.jsonl"}) {
+    std::filesystem::remove(bundle / name);
+    std::filesystem::create_symlink(work.path() / "gone", bundle / name);
+    EXPECT_THAT(refusal(), HasSubstr(std::strerror(ENOENT))) << name;
+    EXPECT_FALSE(std::filesystem::exists(archive)) << name;
+    std::filesystem::remove(bundle / name);
+  }
 }
 
 TEST_F(ZipBundleTest, ALinkToAFolderIsRefusedAsAFileThatCannotBeRead) {
-  std::filesystem::create_directory_symlink(work.path(), bundle / "attachments" / "loop.png");
-  EXPECT_THAT(refusal(), HasSubstr(std::strerror(EISDIR)));
-  EXPECT_FALSE(std::filesystem::exists(archive));
+  for (const char* name : {"attachments/loop.png", "notes.jsonl"}) {
+    std::filesystem::remove(bundle / name);
+    std::filesystem::create_directory_symlink(work.path(), bundle / name);
+    EXPECT_THAT(refusal(), HasSubstr(std::strerror(EISDIR))) << name;
+    EXPECT_FALSE(std::filesystem::exists(archive)) << name;
+    std::filesystem::remove(bundle / name);
+  }
 }
 
 TEST_F(ZipBundleTest, APipeIsRefusedRatherThanReadForever) {

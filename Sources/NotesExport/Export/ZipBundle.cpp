@@ -3,6 +3,7 @@
 #include "ASCII.h"
 #include "NotesError.h"
 #include "OutputFile.h"
+#include "ParallelDeflate.h"
 #include "PyText.h"
 
 #include <sys/stat.h>
@@ -11,9 +12,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ombel {
@@ -31,6 +36,100 @@ bool isCompressedAlready(const std::filesystem::path& file) {
   const std::string extension = asciiLowered(file.extension().string());
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
+
+// Measured on 166 MB of Debian's changelogs (prose), against level 9, libzip's default: level 6 is
+// 0.9% larger and 1.6 times as fast, level 5 2.6% larger, level 7 and 8 hardly smaller than 6.
+constexpr int deflateLevel = 6;
+
+// A file's deflate stream for libzip, made by ParallelDeflater while zip_close reads it. Its stat
+// names the method, and once read the sizes and CRC, so libzip copies the bytes as they are instead
+// of compressing them once more.
+class DeflatedFile {
+ public:
+  DeflatedFile(std::filesystem::path file, const struct stat& status)
+      : file_(std::move(file)), size_(static_cast<zip_uint64_t>(status.st_size)), mtime_(status.st_mtime) {
+    zip_error_init(&error_);
+  }
+  ~DeflatedFile() { zip_error_fini(&error_); }
+  DeflatedFile(const DeflatedFile&) = delete;
+  DeflatedFile& operator=(const DeflatedFile&) = delete;
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<DeflatedFile*>(state);
+    switch (command) {
+      case ZIP_SOURCE_OPEN: return self->open();
+      case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE: self->deflater_.reset(); return 0;
+      case ZIP_SOURCE_STAT: return self->stat(data, length);
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error_, data, length);
+      case ZIP_SOURCE_FREE: delete self; return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SUPPORTS, -1);
+      default: zip_error_set(&self->error_, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+  }
+
+ private:
+  zip_int64_t open() {
+    try {
+      deflater_.emplace(file_, deflateLevel, std::max(std::thread::hardware_concurrency(), 1u));
+      ended_ = false;
+      return 0;
+    } catch (const std::system_error& error) {
+      zip_error_set(&error_, ZIP_ER_OPEN, error.code().value());
+      return -1;
+    }
+  }
+
+  zip_int64_t read(char* into, zip_uint64_t length) {
+    try {
+      const std::size_t count = deflater_->read(into, static_cast<std::size_t>(length));
+      if (count == 0) {
+        ended_ = true;
+        size_ = deflater_->size();
+        compressedSize_ = deflater_->compressedSize();
+        crc_ = deflater_->crc();
+      }
+      return static_cast<zip_int64_t>(count);
+    } catch (const std::system_error& error) {
+      zip_error_set(&error_, ZIP_ER_READ, error.code().value());
+    } catch (const std::runtime_error&) {
+      zip_error_set(&error_, ZIP_ER_ZLIB, 0);
+    }
+    return -1;
+  }
+
+  zip_int64_t stat(void* data, zip_uint64_t length) {
+    if (length < sizeof(zip_stat_t)) {
+      zip_error_set(&error_, ZIP_ER_INVAL, 0);
+      return -1;
+    }
+    auto* status = static_cast<zip_stat_t*>(data);
+    zip_stat_init(status);
+    status->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    status->size = size_;
+    status->mtime = mtime_;
+    status->comp_method = ZIP_CM_DEFLATE;
+    status->encryption_method = ZIP_EM_NONE;
+    if (ended_) {
+      status->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+      status->comp_size = compressedSize_;
+      status->crc = crc_;
+    }
+    return sizeof(zip_stat_t);
+  }
+
+  std::filesystem::path file_;
+  zip_uint64_t size_;
+  time_t mtime_;
+  std::optional<ParallelDeflater> deflater_;
+  bool ended_ = false;
+  zip_uint64_t compressedSize_ = 0;
+  zip_uint32_t crc_ = 0;
+  zip_error_t error_;
+};
 
 // The end-of-central-directory record alone: a ZIP archive without entries.
 constexpr std::string_view emptyArchive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22};
@@ -63,6 +162,11 @@ class Archive {
   }
 
   void addFile(const std::string& name, const std::filesystem::path& file) {
+    // An empty file is stored, as libzip stores it.
+    struct stat status;
+    if (!isCompressedAlready(file) && ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > 0)
+      return addDeflatedFile(name, file, status);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
@@ -80,6 +184,23 @@ class Archive {
     if (zip_set_file_compression(zip_, index, isCompressedAlready(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) <
         0)
       refuse(zip_strerror(zip_));
+    setUnixMode(index, S_IFREG | 0644);
+  }
+
+  void addDeflatedFile(const std::string& name, const std::filesystem::path& file,
+                       const struct stat& status) {
+    auto* state = new DeflatedFile(file, status);
+    zip_source_t* source = zip_source_function(zip_, DeflatedFile::callback, state);
+    if (!source) {
+      delete state;
+      refuse(zip_strerror(zip_));
+    }
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(source);
+      refuse(zip_strerror(zip_));
+    }
+    ++entries_;
     setUnixMode(index, S_IFREG | 0644);
   }
 

@@ -1,0 +1,213 @@
+#include "ParallelDeflate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace ombel {
+
+namespace {
+
+// Deflate's window: a block primed with this much of the input before it finds the same matches
+// as one long stream would.
+constexpr std::size_t dictionarySize = 32 * 1024;
+
+[[noreturn]] void failWithErrno(const std::filesystem::path& file) {
+  throw std::system_error(errno, std::generic_category(), file.string());
+}
+
+// A raw deflate stream (no zlib header or trailer) at `level`, kept for many blocks.
+class Deflater {
+ public:
+  explicit Deflater(int level) {
+    if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("zlib cannot start deflating");
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // The input deflated after `dictionary`, ended with a sync flush, or as the stream's end when
+  // `last`. Returns zlib's message on failure, the empty text otherwise.
+  std::string deflateBlock(const std::string& input, const std::string& dictionary, bool last,
+                           std::string& output) {
+    if (deflateReset(&stream_) != Z_OK) return "zlib cannot reset its stream";
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                             static_cast<uInt>(dictionary.size())) != Z_OK)
+      return "zlib refuses the dictionary";
+    // The bound counts the stored blocks of incompressible input; the flush adds a few bytes.
+    output.resize(deflateBound(&stream_, input.size()) + 16);
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream_.avail_in = static_cast<uInt>(input.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream_.avail_out = static_cast<uInt>(output.size());
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+      const int status = deflate(&stream_, flush);
+      if (status == Z_STREAM_END) break;
+      if (status != Z_OK && status != Z_BUF_ERROR) return stream_.msg ? stream_.msg : "zlib cannot deflate";
+      if (!last && stream_.avail_in == 0 && stream_.avail_out != 0) break;
+      if (stream_.avail_out == 0) {
+        const std::size_t used = output.size();
+        output.resize(used * 2);
+        stream_.next_out = reinterpret_cast<Bytef*>(output.data() + used);
+        stream_.avail_out = static_cast<uInt>(output.size() - used);
+      }
+    }
+    output.resize(output.size() - stream_.avail_out);
+    return {};
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+}  // namespace
+
+struct ParallelDeflater::Block {
+  std::string input;
+  std::string dictionary;
+  bool last = false;
+  std::string output;
+  std::uint32_t crc = 0;
+  std::string failure;  // zlib's message, when it failed
+  bool done = false;
+
+  void compress(Deflater& deflater) {
+    crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(input.size())));
+    failure = deflater.deflateBlock(input, dictionary, last, output);
+  }
+};
+
+ParallelDeflater::ParallelDeflater(const std::filesystem::path& file, int level, unsigned threads)
+    : level_(level), threads_(std::max(threads, 1u)) {
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) failWithErrno(file);
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw std::system_error(error, std::generic_category(), file.string());
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd_);
+    throw std::system_error(EISDIR, std::generic_category(), file.string());
+  }
+  try {
+    lookahead_ = readInput();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+ParallelDeflater::~ParallelDeflater() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workToDo_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  ::close(fd_);
+}
+
+std::string ParallelDeflater::readInput() {
+  std::string input(blockSize, '\0');
+  std::size_t filled = 0;
+  while (filled < input.size()) {
+    const ssize_t count = ::read(fd_, input.data() + filled, input.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw std::system_error(errno, std::generic_category(), "reading the file to deflate");
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  input.resize(filled);
+  return input;
+}
+
+// Hands the next block to the workers, or compresses it here when it is the file's only one.
+void ParallelDeflater::submitNext() {
+  auto block = std::make_unique<Block>();
+  block->input = std::move(lookahead_);
+  block->dictionary = previousTail_;
+  lookahead_ = readInput();
+  block->last = lookahead_.empty();
+  inputEnded_ = block->last;
+  if (block->input.size() >= dictionarySize) {
+    previousTail_.assign(block->input, block->input.size() - dictionarySize, dictionarySize);
+  } else {
+    previousTail_ += block->input;
+    if (previousTail_.size() > dictionarySize) previousTail_.erase(0, previousTail_.size() - dictionarySize);
+  }
+
+  if (block->last && inFlight_.empty() && workers_.empty()) {
+    Deflater deflater(level_);
+    block->compress(deflater);
+    block->done = true;
+    inFlight_.push_back(std::move(block));
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(block.get());
+  }
+  inFlight_.push_back(std::move(block));
+  if (workers_.size() < threads_ && workers_.size() < inFlight_.size())
+    workers_.emplace_back([this] { work(); });
+  workToDo_.notify_one();
+}
+
+void ParallelDeflater::work() {
+  Deflater deflater(level_);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workToDo_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    Block* block = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    block->compress(deflater);
+    lock.lock();
+    block->done = true;
+    blockDone_.notify_all();
+  }
+}
+
+std::size_t ParallelDeflater::read(char* into, std::size_t size) {
+  for (;;) {
+    if (current_ && offset_ < current_->output.size()) {
+      const std::size_t count = std::min(size, current_->output.size() - offset_);
+      std::memcpy(into, current_->output.data() + offset_, count);
+      offset_ += count;
+      return count;
+    }
+    if (current_ && current_->last) return 0;
+    // Two blocks a thread in flight keep every worker busy while this thread copies.
+    while (!inputEnded_ && inFlight_.size() < 2 * static_cast<std::size_t>(threads_)) submitNext();
+    {
+      std::unique_lock lock(mutex_);
+      blockDone_.wait(lock, [this] { return inFlight_.front()->done; });
+    }
+    current_ = std::move(inFlight_.front());
+    inFlight_.pop_front();
+    offset_ = 0;
+    if (!current_->failure.empty()) throw std::runtime_error("zlib: " + current_->failure);
+    crc_ = static_cast<std::uint32_t>(
+        crc32_combine(crc_, current_->crc, static_cast<z_off_t>(current_->input.size())));
+    size_ += current_->input.size();
+    compressedSize_ += current_->output.size();
+    current_->input = std::string();
+    current_->dictionary = std::string();
+  }
+}
+
+}  // namespace ombel
