@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -19,9 +18,7 @@
 #include "FolderChoice.h"
 #include "Interruption.h"
 #include "NearestNames.h"
-#include "Notes/NoteListing.h"
 #include "Notes/NotesError.h"
-#include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
 #include "ScriptHostCheck.h"
 #include "System/Cancellation.h"
@@ -90,35 +87,6 @@ bool standardOutputUnusable() {
   if (mode == -1 || (mode & O_ACCMODE) == O_RDONLY) return true;
   pollfd output{STDOUT_FILENO, POLLOUT, 0};
   return poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
-}
-
-// The account and creation stamp of each unread note, found by listing its folders once more. The
-// run's summary names only the folder's path; a folder that cannot be listed again, or a Ctrl-C,
-// leaves notes without them.
-std::map<std::string, UnreadPlace> unreadPlaces(const std::vector<UnreadNote>& unread,
-                                                const std::vector<NotesFolder>& folders,
-                                                const std::filesystem::path& work, const std::string& zone,
-                                                const CancellationToken& stop) {
-  std::map<std::string, UnreadPlace> places;
-  if (unread.empty()) return places;
-  std::set<std::string> paths, ids;
-  for (const UnreadNote& note : unread) {
-    paths.insert(note.folder);
-    ids.insert(note.id);
-  }
-  const Stamper stamper(zone);
-  for (const NotesFolder& folder : folders) {
-    if (!paths.contains(folder.folder) || folder.count == 0) continue;
-    const RemovedOnExit dump(work / ("dump-" + newUUIDText() + ".notes"));
-    try {
-      for (const NoteMeta& note : fetchFolderNotes(folder.id, dump.path(), stamper, stop).notes)
-        if (ids.contains(note.id)) places.try_emplace(note.id, UnreadPlace{folder.account, note.created});
-    } catch (const std::exception& error) {
-      // The bundle is in place by now: Ctrl-C only cuts the look-up short.
-      if (isCancellation(error)) break;
-    }
-  }
-  return places;
 }
 
 class OutputFailure : public std::runtime_error {
@@ -210,8 +178,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   if (arguments.json) {
     printJSON(*summary, destination);
   } else {
-    const auto places = unreadPlaces(summary->unread(), folders, work->path(), options.zone, stop);
-    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes, places);
+    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes);
   }
   return 0;
 }

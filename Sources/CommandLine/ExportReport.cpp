@@ -12,8 +12,7 @@
 namespace ombel {
 
 void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle,
-                  std::int64_t leftOut, std::optional<std::int64_t> limit,
-                  const std::map<std::string, UnreadPlace>& places) {
+                  std::int64_t leftOut, std::optional<std::int64_t> limit) {
   if (bundle) {
     std::cout << "Wrote " << visibleText(bundle->string()) << ": "
               << counted(summary.notes(), "note", "notes");
@@ -45,12 +44,9 @@ void printSummary(const ExportSummary& summary, const std::optional<std::filesys
     std::cout << "Notes couldn't open " << counted(std::ssize(summary.unread()), "note", "notes") << "; open "
               << (one ? "it" : "them") << " in Notes, then export again:\n";
     for (const UnreadNote& note : summary.unread()) {
-      const auto place = places.find(note.id);
-      std::cout << "  " << visibleText(note.id) << " in ";
-      if (place != places.end()) std::cout << visibleText(place->second.account) << " / ";
-      std::cout << visibleText(note.folder);
-      if (place != places.end() && place->second.created)
-        std::cout << ", created " << visibleText(*place->second.created);
+      std::cout << "  " << visibleText(note.id) << " in " << visibleText(note.account) << " / "
+                << visibleText(note.folder);
+      if (note.created) std::cout << ", created " << visibleText(*note.created);
       std::cout << '\n';
     }
   }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -12,18 +11,11 @@
 
 namespace ombel {
 
-// Where an unread note is and when it was made, for the user who looks for it in Notes.
-struct UnreadPlace {
-  std::string account;
-  std::optional<std::string> created;
-};
-
 // Prints the summary of a run to standard output: what was written (the bundle, or nothing after a
 // dry run), the notes a note limit left out, what stayed behind, the notes Notes would not hand
-// over with their `places` where known, and the pins.
+// over with where they are and when they were made, and the pins.
 void printSummary(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle,
-                  std::int64_t leftOut, std::optional<std::int64_t> limit,
-                  const std::map<std::string, UnreadPlace>& places);
+                  std::int64_t leftOut, std::optional<std::int64_t> limit);
 
 // Prints the manifest's counts and the bundle's path as one JSON object.
 void printJSON(const ExportSummary& summary, const std::optional<std::filesystem::path>& bundle);

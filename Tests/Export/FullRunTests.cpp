@@ -112,7 +112,8 @@ TEST_F(FullRunTest, LeavesOutANoteNotesWouldNotHandOverAndListsItAsUnread) {
       {account("iCloud", {folder(1, "Work/Projects", {note(1, "Fine", "<div>fine</div>"), refused})})}));
   const ExportSummary summary = run(berlin());
   EXPECT_THAT(member(noteLines(summary), "id"), ElementsAre("\"" + noteID(1) + "\""));
-  EXPECT_THAT(summary.unread(), ElementsAre(UnreadNote{noteID(2), "Work/Projects"}));
+  EXPECT_THAT(summary.unread(),
+              ElementsAre(UnreadNote{noteID(2), "Work/Projects", "iCloud", "2023-05-17T12:34:56+02:00"}));
   EXPECT_EQ(summary.notes(), 1);
   EXPECT_THAT(summary.folders(), ElementsAre(FolderCount("iCloud", "Work/Projects", 2, 0)));
   EXPECT_THAT(fileText(*summary.bundle() / "manifest.json"),

@@ -16,7 +16,8 @@ ExportSummary summaryWith(std::vector<UnreadNote> unread, std::vector<FolderCoun
 }
 
 TEST(ManifestTest, WritesTheDocumentedExampleByteForByte) {
-  const ExportSummary summary = summaryWith({{"ID-7", "Work"}}, {FolderCount("iCloud", "Work", 3, 1)}, 12.34);
+  const ExportSummary summary = summaryWith({{"ID-7", "Work", "iCloud", "2023-05-17T12:34:56+02:00"}},
+                                            {FolderCount("iCloud", "Work", 3, 1)}, 12.34);
   const std::string expected =
       "{\n"
       "  \"format\": \"companion-import\",\n"

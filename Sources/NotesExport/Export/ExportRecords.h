@@ -74,10 +74,13 @@ class FolderCount {
   std::int64_t locked_;
 };
 
-// A note whose body Notes would not hand over, and the path of the folder it was in.
+// A note whose body Notes would not hand over, and the path of the folder it was in. The account
+// and the creation stamp help the user find it in Notes; the manifest holds only id and folder.
 struct UnreadNote {
   std::string id;
   std::string folder;
+  std::string account;
+  std::optional<std::string> created;
 
   friend bool operator==(const UnreadNote&, const UnreadNote&) = default;
 };

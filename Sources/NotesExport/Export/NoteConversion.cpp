@@ -27,7 +27,7 @@ ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, co
     if (note.locked) continue;
     throwIfCancelled(run.stop);  // a folder of thousands of notes takes a while to convert
     if (unreadIDs.contains(note.id)) {
-      converted.unread.push_back({note.id, folder.folder});
+      converted.unread.push_back({note.id, folder.folder, folder.account, note.created});
       continue;
     }
     const auto body = bodies.bodies.find(note.id);
