@@ -4,6 +4,11 @@
 // Nothing the archive declares is trusted: each entry is streamed (hashed and parsed as it is read,
 // never held whole), only bytes actually read count, and the limits below bound what is read, so
 // memory stays bounded and time linear in the bytes read, whatever the archive claims.
+//
+// It reads bundles on its own, with libzip and nlohmann-json, and shares no code with the writer on
+// purpose: a fault in the writer's JSON or packing cannot hide itself by being read back the same
+// wrong way. Only the format's name and version and the picture extensions come from the library,
+// since they define what a bundle is.
 #pragma once
 
 #include <cstddef>
