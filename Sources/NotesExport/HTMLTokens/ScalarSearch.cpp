@@ -18,8 +18,7 @@ void ScalarSearch::reset(std::string_view input) {
   input_ = input;
   lastFrom_ = 1;
   lastFound_ = 0;
-  firsts_.clear();
-  firsts_.shrink_to_fit();
+  if (!firsts_.empty()) firsts_ = {};
 }
 
 std::size_t ScalarSearch::find(std::size_t from) {

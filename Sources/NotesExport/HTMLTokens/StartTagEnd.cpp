@@ -52,24 +52,29 @@ StartTagEnd::StartTagEnd()
       singleQuote_(isSingleQuote),
       doubleQuote_(isDoubleQuote),
       spacesEnd_(endsSpaces),
-      spacesAndSlashesEnd_(endsSpacesAndSlashes) {
-  runs_.reserve(keptRuns);
-}
+      spacesAndSlashesEnd_(endsSpacesAndSlashes) {}
 
 StartTagEnd::~StartTagEnd() = default;
 
 void StartTagEnd::reset(std::string_view input) {
   input_ = input;
+  prepared_ = false;
+}
+
+// Most bodies need no search at all, so the searches start over only when one is asked for.
+void StartTagEnd::prepare() {
+  if (prepared_) return;
   for (ScalarSearch* search : {&tagNameEnd_, &nameEnd_, &bareValueEnd_, &singleQuote_, &doubleQuote_,
                                &spacesEnd_, &spacesAndSlashesEnd_})
-    search->reset(input);
+    search->reset(input_);
   haveLast_ = false;
   runs_.clear();
-  walk_.clear();
-  walk_.shrink_to_fit();
+  if (walk_.capacity() > listedUpTo) walk_ = {};
+  prepared_ = true;
 }
 
 std::size_t StartTagEnd::locate(std::size_t at) {
+  prepare();
   // "<", the letter, then the rest of the name.
   const std::size_t nameEnd = tagNameEnd_.find(at + 2);
   if (haveLast_ && nameEnd == lastNameEnd_) return lastEnd_;
@@ -82,6 +87,7 @@ std::size_t StartTagEnd::locate(std::size_t at) {
 
 // attrfind: "((?<=['\"I/])[^I/>][^I/=>]*)(W*=+W*('[^']*'|\"[^\"]*\"|(?!['\"])[^>I]*))?(?:W|/(?!>))*".
 std::optional<std::size_t> StartTagEnd::attributeEnd(std::size_t at) {
+  prepare();
   if (at == 0 || at >= input_.size()) return std::nullopt;
   const char32_t before = decodeScalarBefore(input_, at).scalar;
   if (before != '\'' && before != '"' && before != '/' && !isPyWhitespace(before)) return std::nullopt;
@@ -159,8 +165,9 @@ StartTagEnd::Run* StartTagEnd::knownRun(std::size_t at) {
 
 StartTagEnd::Run& StartTagEnd::newRun(std::size_t base) {
   Run* run;
+  if (runs_.capacity() < keptRuns) runs_.reserve(keptRuns);  // so that a kept Run never moves
   if (runs_.size() < keptRuns) {
-    run = &runs_.emplace_back();  // never reallocates: reserved for keptRuns
+    run = &runs_.emplace_back();
   } else {
     run = &*std::min_element(runs_.begin(), runs_.end(),
                              [](const Run& a, const Run& b) { return a.lastUse < b.lastUse; });

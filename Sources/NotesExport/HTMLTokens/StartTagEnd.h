@@ -51,6 +51,7 @@ class StartTagEnd {
     void add(std::size_t at);
   };
 
+  void prepare();
   std::optional<std::size_t> valueEnd(std::size_t from);
   std::size_t trailingEnd(std::size_t from);
   std::size_t attributesEnd(std::size_t from);
@@ -58,6 +59,7 @@ class StartTagEnd {
   Run& newRun(std::size_t base);
 
   std::string_view input_;
+  bool prepared_ = false;
   ScalarSearch tagNameEnd_;
   ScalarSearch nameEnd_;
   ScalarSearch bareValueEnd_;
