@@ -175,19 +175,10 @@ TEST(PyJSONAgainstPython, RandomTreesAreWrittenAsJSONDumps) {
   }
 }
 
-TEST(PyFloatAgainstPython, ReprAndRoundingMatchPython) {
-  OMBEL_SKIP_WITHOUT_PYTHON();
-  RandomText random(9);
-  std::vector<double> values;
+// Checks repr(value) and repr(round(value, 1)) of each value against Python's.
+void expectReprAndRoundingAsPython(const std::vector<double>& values) {
   std::vector<std::vector<std::string>> inputs;
-  for (int i = 0; i < 10000; ++i) {
-    // Random bit patterns cover every exponent; the others put digits in every position.
-    const double value =
-        random.chance(0.5)
-            ? std::bit_cast<double>(random.engine()() | (std::uint64_t{random.engine()()} << 32))
-            : std::uniform_real_distribution<double>(-1e-3, 1e-3)(random.engine()) *
-                  std::pow(10.0, static_cast<double>(random.pick(24)));
-    values.push_back(value);
+  for (const double value : values) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     std::string bytes;
     for (int shift = 0; shift < 64; shift += 8) bytes += static_cast<char>(bits >> shift);
@@ -201,6 +192,47 @@ TEST(PyFloatAgainstPython, ReprAndRoundingMatchPython) {
     appendPyFloatRepr(rounded, roundedToOneDecimal(values[i]));
     EXPECT_EQ(testing::hexList({repr, rounded}), expected[i]) << "value: " << repr;
   }
+}
+
+TEST(PyFloatAgainstPython, ReprAndRoundingMatchPython) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  RandomText random(9);
+  std::vector<double> values;
+  for (int i = 0; i < 10000; ++i) {
+    // Random bit patterns cover every exponent; the others put digits in every position.
+    const double value =
+        random.chance(0.5)
+            ? std::bit_cast<double>(random.engine()() | (std::uint64_t{random.engine()()} << 32))
+            : std::uniform_real_distribution<double>(-1e-3, 1e-3)(random.engine()) *
+                  std::pow(10.0, static_cast<double>(random.pick(24)));
+    values.push_back(value);
+  }
+  expectReprAndRoundingAsPython(values);
+}
+
+// Around 2^53 tenths, where a tenth count stops fitting a double exactly, and up to 2^52, from
+// where every double is whole: the rounding takes another path there.
+TEST(PyFloatAgainstPython, RoundingMatchesPythonWhereTenthsOutgrowADouble) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  RandomText random(10);
+  std::vector<double> values;
+  for (const double edge : {0x1p53 / 10, 0x1p49, 0x1p50, 0x1p51, 0x1p52}) {
+    double below = edge, above = edge;
+    for (int step = 0; step < 50; ++step) {
+      values.push_back(below);
+      values.push_back(-above);
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, INFINITY);
+    }
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const double whole = std::floor(std::uniform_real_distribution<double>(0x1p53 / 10, 0x1p52)(random.engine()));
+    // Whole numbers plus a tenth or a tie such as .25 or .75, and any double in the range.
+    const double value = random.chance(0.5) ? whole + static_cast<double>(random.pick(20)) / 20
+                                            : std::uniform_real_distribution<double>(0x1p49, 0x1p52)(random.engine());
+    values.push_back(random.chance(0.5) ? value : -value);
+  }
+  expectReprAndRoundingAsPython(values);
 }
 
 }  // namespace

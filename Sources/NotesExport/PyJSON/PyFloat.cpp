@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,13 +17,26 @@ constexpr std::size_t bufferSize = 400;
 
 double roundedToOneDecimal(double value) {
   if (!std::isfinite(value)) return value;
-  // std::to_chars is locale-independent and, like glibc's printf, rounds the exact binary value
-  // with ties to even.
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 0x1p52) return value;  // every double from 2^52 up is a whole number
+
+  // The tenths of "%.1f": std::to_chars is locale-independent and, like glibc's printf, rounds the
+  // exact binary value with ties to even. Below 2^52 they are fewer than 2^56.
   char buffer[bufferSize];
-  const auto formatted = std::to_chars(buffer, buffer + bufferSize, value, std::chars_format::fixed, 1);
-  double rounded = 0;
-  std::from_chars(buffer, formatted.ptr, rounded);
-  return rounded;
+  const auto formatted = std::to_chars(buffer, buffer + bufferSize, magnitude, std::chars_format::fixed, 1);
+  std::uint64_t tenths = 0;
+  for (const char* digit = buffer; digit != formatted.ptr; ++digit)
+    if (*digit != '.') tenths = tenths * 10 + static_cast<std::uint64_t>(*digit - '0');
+
+  // The double nearest to tenths / 10, as strtod reads the text back. Up to 2^53 tenths both
+  // operands are exact and the one division rounds correctly. Above, the result lies in
+  // [2^49, 2^52], where doubles are 1/8, 1/4 or 1/2 apart: no fraction k/10 comes within 1/80 of a
+  // midpoint between two of them, so the exact whole part plus the nearly exact k/10 rounds as the
+  // exact sum does.
+  const double rounded = tenths <= (std::uint64_t{1} << 53)
+                             ? static_cast<double>(tenths) / 10
+                             : static_cast<double>(tenths / 10) + static_cast<double>(tenths % 10) / 10;
+  return std::copysign(rounded, value);  // "-0.0" reads back as -0.0
 }
 
 void appendPyFloatRepr(std::string& out, double value) {
