@@ -137,7 +137,7 @@ TEST_F(FullRunTest, WritesAPictureOnceForEveryNoteThatHoldsIt) {
   EXPECT_THAT(files, ElementsAre(names[0]));
   EXPECT_EQ(fileText(*summary.bundle() / "attachments" / names[0]), expected.files().at(names[0]));
   for (const nlohmann::ordered_json& line : noteLines(summary)) {
-    EXPECT_EQ(line["attachments"], nlohmann::json::array({names[0]}));
+    EXPECT_EQ(line["attachments"], nlohmann::ordered_json::array({names[0]}));
     EXPECT_THAT(line["text"].get<std::string>(), HasSubstr("![photo](import:" + names[0] + ")"));
   }
 }

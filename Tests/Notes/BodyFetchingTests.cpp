@@ -116,7 +116,7 @@ TEST(BodyFetchingTest, AsksForRangesOfAtMostOneChunk) {
   expectProgressLine(fetch.log[2], "250/250", 50);
   EXPECT_EQ(fetch.progress, (std::vector<std::int64_t>{100, 200, 250}));
   ASSERT_EQ(fetch.bodies.bodies.size(), 250u);
-  for (const nlohmann::json& note : notes) EXPECT_EQ(fetch.bodies.bodies.at(note["id"]), note["body"]);
+  for (const nlohmann::json& note : notes) EXPECT_EQ(fetch.bodies.bodies.at(note["id"]), note["body"].get<std::string>());
   EXPECT_TRUE(fetch.bodies.unreadIDs.empty());
 }
 
@@ -197,7 +197,7 @@ TEST(BodyFetchingTest, HalvesRangesWhoseIDsDifferWithoutALogLine) {
   ASSERT_EQ(reorderFetch.log.size(), 1u);
   expectProgressLine(reorderFetch.log[0], "4/4", 4);
   for (const nlohmann::json& note : reordered)
-    EXPECT_EQ(reorderFetch.bodies.bodies.at(note["id"]), note["body"]) << note["id"];
+    EXPECT_EQ(reorderFetch.bodies.bodies.at(note["id"]), note["body"].get<std::string>()) << note["id"];
 }
 
 TEST(BodyFetchingTest, LeavesANoteUnreadWhenItsIDIsRefusedAndGoesOn) {

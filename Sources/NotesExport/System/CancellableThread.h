@@ -15,7 +15,7 @@ class CancellableThread {
   // Runs `work(token)` on a new thread; the token is cancelled by cancel() or by the destructor.
   template <class Work>
   explicit CancellableThread(Work work)
-      : thread_([work = std::move(work), token = source_.token()]() mutable { work(token); }) {}
+      : source_(), thread_([work = std::move(work), token = source_.token()]() mutable { work(token); }) {}
   CancellableThread(CancellableThread&& other) noexcept = default;
   CancellableThread& operator=(CancellableThread&& other) noexcept {
     if (this != &other) {
