@@ -67,7 +67,7 @@ TEST_F(ExportRunTest, WithNoFolderWritesAManifestAnEmptyNotesFileAndAnEmptyAttac
 
 TEST_F(ExportRunTest, CountsFoldersAndTheirDistinctAccounts) {
   const struct {
-    nlohmann::json accounts;
+    JsonList accounts;
     std::string line;
   } cases[] = {
       {{account("iCloud", {folder(1, "Notes", twoNotes(1))})}, "folders: 1 across 1 accounts"},
@@ -78,7 +78,7 @@ TEST_F(ExportRunTest, CountsFoldersAndTheirDistinctAccounts) {
   for (const auto& c : cases) {
     useLibrary(library(c.accounts));
     run(berlin());
-    EXPECT_EQ(record().log.front(), c.line) << c.accounts.dump();
+    EXPECT_EQ(record().log.front(), c.line) << nlohmann::json(c.accounts).dump();
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(ExportRunTest, PassesANoteListingFailureUpAndRemovesTheDump) {
 }
 
 TEST_F(ExportRunTest, PassesABodyFetchFailureUpUnchangedAndRemovesTheDump) {
-  const nlohmann::json accounts = {account("iCloud", {folder(1, "A", twoNotes(1))})};
+  const JsonList accounts = {account("iCloud", {folder(1, "A", twoNotes(1))})};
   useLibrary(library(accounts));
   // Notes withdraws the permission just before the bodies are fetched.
   const auto withdraw = [&](const ExportStep& step) {

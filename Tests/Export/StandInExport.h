@@ -40,19 +40,22 @@ inline nlohmann::json note(int number, const std::string& name, const std::strin
           {"modified", "2023-05-18T08:00:00"}};
 }
 
-inline nlohmann::json folder(int number, const std::string& name, nlohmann::json notes,
-                             nlohmann::json subfolders = nlohmann::json::array()) {
+// Notes, folders or accounts of the library file. Not a nlohmann::json: clang reads a braced list
+// of one json as a copy of it (CWG 2137), GCC as an array holding it.
+using JsonList = std::vector<nlohmann::json>;
+
+inline nlohmann::json folder(int number, const std::string& name, JsonList notes, JsonList subfolders = {}) {
   return {{"name", name},
           {"id", folderID(number)},
           {"notes", std::move(notes)},
           {"folders", std::move(subfolders)}};
 }
 
-inline nlohmann::json account(const std::string& name, nlohmann::json folders) {
+inline nlohmann::json account(const std::string& name, JsonList folders) {
   return {{"name", name}, {"folders", std::move(folders)}};
 }
 
-inline nlohmann::json library(nlohmann::json accounts, nlohmann::json faults = nlohmann::json::object()) {
+inline nlohmann::json library(JsonList accounts, nlohmann::json faults = nlohmann::json::object()) {
   return {{"store", store}, {"faults", std::move(faults)}, {"accounts", std::move(accounts)}};
 }
 

@@ -297,7 +297,7 @@ TEST(NoteListingTest, ReachesTheHostWithAFolderIDHoldingQuotesAndBackslashes) {
 }
 
 TEST(NoteListingTest, PassesTheRunnersFailuresThrough) {
-  const nlohmann::json notes = {testing::standInNote(1, "")};
+  const testing::JsonList notes = {testing::standInNote(1, "")};
   {
     const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
     const std::optional<NotesError> error = testing::notesErrorOf(

@@ -45,8 +45,12 @@ inline std::vector<NoteMeta> standInListing(const nlohmann::json& notes) {
   return metas;
 }
 
+// Notes of the library file. Not a nlohmann::json: clang reads a braced list of one json as a copy
+// of it (CWG 2137), GCC as an array holding it.
+using JsonList = std::vector<nlohmann::json>;
+
 // A library of one account with the one folder standInFolderID holding `notes`.
-inline nlohmann::json standInLibrary(nlohmann::json notes, nlohmann::json faults = nlohmann::json::object()) {
+inline nlohmann::json standInLibrary(JsonList notes, nlohmann::json faults = nlohmann::json::object()) {
   return {{"store", standInStore},
           {"faults", std::move(faults)},
           {"accounts",

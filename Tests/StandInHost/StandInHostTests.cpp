@@ -373,7 +373,7 @@ TEST_F(StandInHostTest, QuotedValuesReachTheHostUnchanged) {
   for (const std::string& value : values) {
     json library = testLibrary();
     library["accounts"][0]["folders"][1]["id"] = value;
-    library["accounts"][0]["folders"][1]["notes"] = {makeNote(7, "Seven", "<div>7</div>")};
+    library["accounts"][0]["folders"][1]["notes"] = json::array({makeNote(7, "Seven", "<div>7</div>")});
     library["accounts"][0]["folders"][1]["notes"][0]["id"] = value;
     useLibrary(library);
     std::filesystem::path path = file("dump " + value.substr(0, value.find('\n')) + ".notes");
