@@ -105,7 +105,9 @@ TEST(PyTextAgainstPython, ReplacingMatchesStrReplace) {
   std::vector<char32_t> olds;
   for (int i = 0; i < inputCount; ++i) {
     olds.push_back(randomSeparator(random));
-    inputs.push_back({random.text(), encodeScalar(olds.back()), random.text(2)});
+    // A valid replacement: invalid bytes in it could complete an invalid sequence before them, which
+    // Python, replacing in decoded text, cannot.
+    inputs.push_back({random.text(), encodeScalar(olds.back()), decoded(random.text(2))});
   }
   const auto expected = pythonResults("f[0].replace(f[1], f[2])", inputs);
   for (std::size_t i = 0; i < inputs.size(); ++i)
