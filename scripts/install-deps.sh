@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs to build, test, benchmark and run, and nothing when all is present.
 # Debian and Ubuntu through apt-get; macOS through Homebrew.
+#   scripts/install-deps.sh            what every make target needs
+#   scripts/install-deps.sh portable   that, and clang 19 with libc++ 19 for `make portable` (on
+#                                      macOS Apple's clang and libc++ are the portable build)
 set -euo pipefail
 
 debian_packages=(
@@ -9,11 +12,23 @@ debian_packages=(
   nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 unzip xvfb xauth
 )
+# `make portable`: the nearest this machine comes to Apple clang and Apple's libc++. googletest
+# holds GoogleTest's sources, built there with libc++ like everything else.
+portable_packages=(clang-19 libc++-19-dev libc++abi-19-dev googletest)
 
 # macOS has libuuid in its C library; ICU, OpenSSL and SQLite are keg-only, and CMake finds them
 # through `brew --prefix` (cmake/HomebrewPrefixes.cmake).
 homebrew_formulae=(cmake ninja pkgconf icu4c pcre2 libzip sqlite openssl@3 nlohmann-json cli11 qt googletest
   google-benchmark)
+
+case "${1:-}" in
+  "") ;;
+  portable) [ "$(uname -s)" = Darwin ] || debian_packages+=("${portable_packages[@]}") ;;
+  *)
+    echo "usage: scripts/install-deps.sh [portable]" >&2
+    exit 2
+    ;;
+esac
 
 case "$(uname -s)" in
   Darwin)
