@@ -1,7 +1,7 @@
 # The front door. Every target installs what is missing first, so each works on a fresh machine.
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 
-.PHONY: all deps build test sanitize bench demo app fuzz package format clean
+.PHONY: all deps build test portable sanitize bench demo app fuzz package format clean
 
 all: build
 
@@ -14,6 +14,22 @@ build: deps
 
 test: build
 	ctest --preset debug -j $(JOBS)
+
+# The nearest this machine comes to Apple's toolchain: clang 19 with libc++ 19 (no experimental
+# library) builds and tests everything but the window, and clang 19 with libstdc++ builds and tests
+# everything, the window included. On macOS Apple clang with libc++ is what `make test` uses.
+portable:
+ifeq ($(shell uname -s),Darwin)
+	$(MAKE) test
+else
+	@scripts/install-deps.sh portable
+	cmake --preset libcxx
+	cmake --build --preset libcxx -j $(JOBS)
+	ctest --preset libcxx -j $(JOBS)
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
+endif
 
 sanitize: deps
 	cmake --preset sanitize
@@ -32,7 +48,8 @@ demo: deps
 app: build
 	scripts/run-app.sh build/debug
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh portable
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build/fuzz

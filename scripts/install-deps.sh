@@ -2,19 +2,20 @@
 # Installs what the project needs to build, test, benchmark and run, and nothing when all is present.
 # Debian and Ubuntu through apt-get; macOS through Homebrew.
 #   scripts/install-deps.sh            what every make target needs
-#   scripts/install-deps.sh portable   that, and clang 19 with libc++ 19 for `make portable` (on
-#                                      macOS Apple's clang and libc++ are the portable build)
+#   scripts/install-deps.sh portable   that, and clang 19 with libc++ 19 for `make portable` and
+#                                      `make fuzz` (on macOS Apple's clang and libc++ serve both)
 set -euo pipefail
 
 debian_packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang-format
   libicu-dev libpcre2-dev libsqlite3-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev libssl-dev uuid-dev
   nlohmann-json3-dev libcli11-dev qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
   python3 unzip xvfb xauth
 )
-# `make portable`: the nearest this machine comes to Apple clang and Apple's libc++. googletest
-# holds GoogleTest's sources, built there with libc++ like everything else.
-portable_packages=(clang-19 libc++-19-dev libc++abi-19-dev googletest)
+# `make portable` and `make fuzz`: clang 19, with libc++ 19 the nearest this machine comes to Apple
+# clang and Apple's libc++, and libFuzzer. googletest holds GoogleTest's sources, which the libc++
+# build compiles like everything else.
+portable_packages=(clang-19 libclang-rt-19-dev libc++-19-dev libc++abi-19-dev googletest)
 
 # macOS has libuuid in its C library; ICU, OpenSSL and SQLite are keg-only, and CMake finds them
 # through `brew --prefix` (cmake/HomebrewPrefixes.cmake).
