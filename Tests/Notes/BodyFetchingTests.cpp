@@ -116,7 +116,8 @@ TEST(BodyFetchingTest, AsksForRangesOfAtMostOneChunk) {
   expectProgressLine(fetch.log[2], "250/250", 50);
   EXPECT_EQ(fetch.progress, (std::vector<std::int64_t>{100, 200, 250}));
   ASSERT_EQ(fetch.bodies.bodies.size(), 250u);
-  for (const nlohmann::json& note : notes) EXPECT_EQ(fetch.bodies.bodies.at(note["id"]), note["body"].get<std::string>());
+  for (const nlohmann::json& note : notes)
+    EXPECT_EQ(fetch.bodies.bodies.at(note["id"]), note["body"].get<std::string>());
   EXPECT_TRUE(fetch.bodies.unreadIDs.empty());
 }
 
@@ -302,7 +303,9 @@ TEST(BodyFetchingTest, KeepsSeparatorsInBodiesAndReadsABodyThatForgesARecordEndB
   notes[2]["body"] = "ab" + US + "cd" + US;
   const Fetch fetch = fetchFromStandIn(notes, 100);
   for (std::size_t i = 0; i < notes.size(); ++i)
-    EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(static_cast<int>(i) + 1)), notes[i]["body"]) << i;
+    EXPECT_EQ(fetch.bodies.bodies.at(standInNoteID(static_cast<int>(i) + 1)),
+              notes[i]["body"].get<std::string>())
+        << i;
   // The second body reads as two records where Notes wrote one, in every range holding it.
   EXPECT_EQ(fetch.calls, (std::vector<std::string>{rangeCall(1, 3), rangeCall(1, 1), rangeCall(2, 3),
                                                    rangeCall(2, 2), byIDCall(2), rangeCall(3, 3)}));

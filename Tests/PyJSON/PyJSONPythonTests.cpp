@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "PythonComparison.h"
 #include "PyFloat.h"
 #include "PyJSON.h"
+#include "PythonComparison.h"
 #include "UTF8.h"
 
 namespace ombel {
@@ -226,10 +226,12 @@ TEST(PyFloatAgainstPython, RoundingMatchesPythonWhereTenthsOutgrowADouble) {
     }
   }
   for (int i = 0; i < 5000; ++i) {
-    const double whole = std::floor(std::uniform_real_distribution<double>(0x1p53 / 10, 0x1p52)(random.engine()));
+    const double whole =
+        std::floor(std::uniform_real_distribution<double>(0x1p53 / 10, 0x1p52)(random.engine()));
     // Whole numbers plus a tenth or a tie such as .25 or .75, and any double in the range.
-    const double value = random.chance(0.5) ? whole + static_cast<double>(random.pick(20)) / 20
-                                            : std::uniform_real_distribution<double>(0x1p49, 0x1p52)(random.engine());
+    const double value = random.chance(0.5)
+                             ? whole + static_cast<double>(random.pick(20)) / 20
+                             : std::uniform_real_distribution<double>(0x1p49, 0x1p52)(random.engine());
     values.push_back(random.chance(0.5) ? value : -value);
   }
   expectReprAndRoundingAsPython(values);
