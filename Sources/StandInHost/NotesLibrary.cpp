@@ -122,6 +122,7 @@ LibraryFolder readFolder(const Member& member) {
     }
   }
   for (const Member& note : member.list("notes")) folder.notes.push_back(readNote(note));
+  folder.noteCount = static_cast<std::int64_t>(folder.notes.size());
   for (const Member& sub : member.list("folders")) folder.folders.push_back(readFolder(sub));
   return folder;
 }

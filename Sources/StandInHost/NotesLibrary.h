@@ -43,6 +43,7 @@ struct LibraryFolder {
   std::string id;
   SpoiledListing spoilListing = SpoiledListing::none;
   std::optional<std::int64_t> listedCount;  // the folder listing's count instead of the notes' number
+  std::int64_t noteCount = 0;               // its notes, also when `notes` was not read (LibraryIndex.h)
   std::vector<LibraryNote> notes;
   std::vector<LibraryFolder> folders;
 };

@@ -38,7 +38,7 @@ HostReply failure(std::string text) { return {false, std::move(text)}; }
 void listFolder(const LibraryFolder& folder, const std::string& account, const std::string& path,
                 nlohmann::ordered_json& out) {
   std::string full = path.empty() ? folder.name : path + "/" + folder.name;
-  const std::int64_t count = folder.listedCount.value_or(static_cast<std::int64_t>(folder.notes.size()));
+  const std::int64_t count = folder.listedCount.value_or(folder.noteCount);
   out.push_back({{"account", account}, {"folder", full}, {"id", folder.id}, {"count", count}});
   for (const LibraryFolder& sub : folder.folders) listFolder(sub, account, full, out);
 }

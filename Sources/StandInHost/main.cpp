@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CallLog.h"
+#include "LibraryIndex.h"
 #include "NotesLibrary.h"
 #include "PinsDatabase.h"
 #include "ScriptAnswers.h"
@@ -76,13 +77,23 @@ Options readOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-NotesLibrary loadLibrary(const Options& options) {
+std::string libraryFile(const Options& options) {
   std::optional<std::string> file = options.library;
   if (!file) {
     if (const char* variable = std::getenv("OMBEL_NOTES_LIBRARY"); variable && *variable) file = variable;
   }
   if (!file) throw LibraryError("no Notes library: set OMBEL_NOTES_LIBRARY or pass --library FILE");
-  return loadNotesLibrary(*file);
+  return *file;
+}
+
+// The folder whose notes the script is about, or the note whose folder it needs.
+LibraryNeed needOf(const Script& script) {
+  if (const auto* listing = std::get_if<NoteListingScript>(&script))
+    return {LibraryNeed::Kind::folder, listing->folderID};
+  if (const auto* range = std::get_if<BodiesRangeScript>(&script))
+    return {LibraryNeed::Kind::folder, range->folderID};
+  if (const auto* byID = std::get_if<BodyByIDScript>(&script)) return {LibraryNeed::Kind::note, byID->noteID};
+  return {};
 }
 
 int runScript(const Options& options) {
@@ -93,7 +104,7 @@ int runScript(const Options& options) {
   Script script = recogniseScript(text, options.language);
   if (const char* log = std::getenv("OMBEL_STAND_IN_CALL_LOG"); log && *log)
     appendCallLog(log, callLogLine(script));
-  NotesLibrary library = loadLibrary(options);
+  NotesLibrary library = loadLibraryFor(libraryFile(options), needOf(script));
   // A plain sleep, so that SIGTERM ends the host at once, as it ends the real one.
   std::this_thread::sleep_for(std::chrono::duration<double>(library.faults.delaySeconds));
   HostReply reply = answerScript(library, script, text);
@@ -116,7 +127,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options.pinsHome) {
-      std::cout << writePinsDatabase(loadLibrary(options), *options.pinsHome).string() << "\n";
+      std::cout << writePinsDatabase(loadNotesLibrary(libraryFile(options)), *options.pinsHome).string()
+                << "\n";
       return 0;
     }
     return runScript(options);

@@ -785,6 +785,93 @@ TEST_F(StandInHostTest, SampleLibraryAnswersEveryListedFolderWithAllItsNotes) {
                                    "iCloud:Recently Deleted Items", "On My Mac:Notes"}));
 }
 
+// testLibrary made large enough for an index by a folder "Padding" at the end, which repeats the id
+// of Top and of note 3 (the first in the file's order answers) and holds a note of 1.1 MB.
+json largeLibrary(const std::string& firstName = "One") {
+  json library = testLibrary();
+  library["accounts"][0]["folders"][0]["notes"][0]["name"] = firstName;
+  json padding = {{"name", "Padding"},
+                  {"id", "F1"},
+                  {"notes",
+                   {makeNote(3, "Other three", "<div>not this one</div>"),
+                    makeNote(77, "Large", "<div>" + std::string(1100 * 1024, 'x') + "</div>")}}};
+  library["accounts"][1]["folders"].push_back(padding);
+  return library;
+}
+
+class LargeLibraryTest : public StandInHostTest {
+ protected:
+  // Every kind of script, answered and unknown, with what the host printed and the dump it wrote.
+  std::vector<std::string> answers() {
+    const std::vector<std::pair<bool, std::string>> scripts = {
+        {true, byHand::folderListingScript()},
+        {false, byHand::noteListingScript(dump.string(), "F1")},
+        {false, byHand::noteListingScript(dump.string(), "F5")},
+        {false, byHand::noteListingScript(dump.string(), "F9")},
+        {false, byHand::bodiesRangeScript(dump.string(), "F1", 1, 3)},
+        {false, byHand::bodiesRangeScript(dump.string(), "F2", 1, 1)},
+        {false, byHand::bodiesRangeScript(dump.string(), "F1", 2, 9)},
+        {false, byHand::bodyByIDScript(noteID(3))},
+        {false, byHand::bodyByIDScript(noteID(77))},
+        {false, byHand::bodyByIDScript(noteID(99))},
+    };
+    std::vector<std::string> out;
+    for (const auto& [isJavaScript, script] : scripts) {
+      std::filesystem::remove(dump);
+      const HostRun run = isJavaScript ? javaScript(script) : apple(script);
+      out.push_back(std::to_string(run.status) + " " + run.out + " " + run.err + " " +
+                    testing::fileTextIfReadable(dump));
+    }
+    return out;
+  }
+
+  void backdate(std::chrono::hours age) {
+    std::filesystem::last_write_time(libraryFile, std::filesystem::file_time_type::clock::now() - age);
+  }
+
+  const std::filesystem::path index = libraryFile.string() + ".index";
+};
+
+TEST_F(LargeLibraryTest, TheIndexAnswersEveryScriptAsTheLibraryFileDoes) {
+  useLibrary(largeLibrary());
+  const std::vector<std::string> fromFile = answers();
+  EXPECT_FALSE(std::filesystem::exists(index)) << "an index of a library changed a moment ago";
+  ASSERT_EQ(fromFile.size(), 10u);
+  EXPECT_THAT(fromFile[0], HasSubstr(R"({"account":"Work","folder":"Padding","id":"F1","count":2}])"));
+  EXPECT_THAT(fromFile[1], StartsWith("0 3\n  " + noteID(1) + US + "One" + US));
+  EXPECT_THAT(fromFile[3], HasSubstr("Can’t get folder id \"F9\""));
+  EXPECT_EQ(fromFile[7], "0 <div>3</div>\n\n\n  ");
+  EXPECT_THAT(fromFile[8], StartsWith("0 <div>xxx"));
+
+  backdate(std::chrono::hours(1));
+  EXPECT_EQ(answers(), fromFile);
+  ASSERT_TRUE(std::filesystem::exists(index));
+  const auto written = std::filesystem::last_write_time(index);
+  EXPECT_EQ(answers(), fromFile);
+  EXPECT_EQ(std::filesystem::last_write_time(index), written) << "the index was written again";
+}
+
+TEST_F(LargeLibraryTest, AChangedLibraryOrADamagedIndexIsReadFromTheFileAgain) {
+  useLibrary(largeLibrary());
+  backdate(std::chrono::hours(1));
+  answers();
+  ASSERT_TRUE(std::filesystem::exists(index));
+
+  // The same size: only the file's time tells the change.
+  useLibrary(largeLibrary("Uno"));
+  backdate(std::chrono::hours(2));
+  const std::vector<std::string> changed = answers();
+  EXPECT_THAT(changed[1], StartsWith("0 3\n  " + noteID(1) + US + "Uno" + US));
+
+  const std::string bytes = testing::fileText(index);
+  const std::vector<std::string> damages = {bytes.substr(0, bytes.size() / 2), bytes.substr(0, 20),
+                                            std::string(bytes.size(), '\xff'), ""};
+  for (const std::string& damaged : damages) {
+    testing::writeFileText(index, damaged);
+    EXPECT_EQ(answers(), changed) << damaged.size() << " bytes";
+  }
+}
+
 // The exporter builds its scripts apart from the host's templates; each side checks the other, with
 // the spliced values quoted as the exporter quotes them.
 TEST_F(StandInHostTest, ExportersOwnScriptsAreAnswered) {
