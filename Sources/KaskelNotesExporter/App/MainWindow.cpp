@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
-#include <QVBoxLayout>
+#include <QEasingCurve>
+#include <QEvent>
+#include <QLayout>
 
 #include "ExporterView.h"
 
@@ -9,14 +11,40 @@ namespace ombel {
 MainWindow::MainWindow(ExportModel& model) {
   setObjectName("main");
   setWindowTitle("Ombel Notes Exporter");
-  auto* view = new ExporterView(model);
-  // A fixed-size layout takes the window's width from its size hint, so the width is pinned on the
-  // view and the height follows the view's height for that width.
-  view->setFixedWidth(480);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(view);
+  // No layout: the view keeps its own height while the window's moves towards it, so that the
+  // screen is never squeezed, only uncovered or covered from the bottom.
+  view_ = new ExporterView(model, this);
+  view_->setFixedWidth(contentWidth);
+  animation_.setDuration(animationMilliseconds);
+  animation_.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&animation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { setHeight(value.toInt()); });
+  follow(false);
 }
+
+bool MainWindow::event(QEvent* event) {
+  // The view's content asks for another size (a new screen, a text that wraps anew).
+  if (event->type() == QEvent::LayoutRequest) follow(isVisible());
+  return QWidget::event(event);
+}
+
+void MainWindow::follow(bool animated) {
+  view_->layout()->activate();
+  const int height =
+      view_->hasHeightForWidth() ? view_->heightForWidth(contentWidth) : view_->sizeHint().height();
+  view_->resize(contentWidth, height);
+  if (height == target_) return;
+  target_ = height;
+  animation_.stop();
+  if (!animated) {
+    setHeight(height);
+    return;
+  }
+  animation_.setStartValue(this->height());
+  animation_.setEndValue(height);
+  animation_.start();
+}
+
+void MainWindow::setHeight(int height) { setFixedSize(contentWidth, height); }
 
 }  // namespace ombel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "Text.h"
@@ -18,6 +19,31 @@ QString nameFilter(const std::vector<std::string>& extensions) {
   return "ZIP archives (" + patterns.join(' ') + ")";
 }
 
+// Qt's own file dialog adds its default suffix only to a name without any, and does not know that
+// other extensions are not allowed: a name such as "Notes.txt" gets the allowed one here, before the
+// dialog looks for a file of the final name to ask whether to replace it.
+class ExtensionDialog : public QFileDialog {
+ public:
+  ExtensionDialog(QWidget* parent, std::vector<std::string> extensions)
+      : QFileDialog(parent), extensions_(std::move(extensions)) {}
+
+  void accept() override {
+    const QStringList typed = selectedFiles();
+    if (typed.size() == 1 && !QFileInfo(typed.front()).isDir()) {
+      const QString allowed = qText(withAllowedExtension(typed.front().toStdString(), extensions_));
+      if (allowed != typed.front()) {
+        // The dialog leaves the name field alone while it has the focus.
+        if (QWidget* typing = focusWidget()) typing->clearFocus();
+        selectFile(allowed);
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  std::vector<std::string> extensions_;
+};
+
 }  // namespace
 
 std::filesystem::path withAllowedExtension(std::filesystem::path chosen,
@@ -31,7 +57,8 @@ std::filesystem::path withAllowedExtension(std::filesystem::path chosen,
 }
 
 std::optional<std::filesystem::path> QtSavePanel::chooseDestination(const SaveRequest& request) {
-  QFileDialog panel(QApplication::activeWindow());
+  ExtensionDialog panel(QApplication::activeWindow(), request.extensions);
+  panel.setObjectName("savePanel");
   panel.setAcceptMode(QFileDialog::AcceptSave);
   panel.setFileMode(QFileDialog::AnyFile);
   panel.setWindowModality(Qt::ApplicationModal);

@@ -64,9 +64,29 @@ std::string libraryWith(const std::string& library, const nlohmann::json& faults
   return path.toStdString();
 }
 
-void snap(MainWindow& window, const QDir& out, const QString& name) {
-  QApplication::processEvents();
-  window.layout()->activate();
+// Once the screen `name` is up and the window's height has come to rest.
+// The sample library's accounts with every folder emptied but Recently Deleted, written to `path`.
+std::string emptyLibrary(const std::string& library, const QString& path) {
+  std::ifstream in(library);
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(in);
+  const std::function<void(nlohmann::ordered_json&)> empty = [&](nlohmann::ordered_json& folders) {
+    for (auto& folder : folders) {
+      if (folder["name"] != "Recently Deleted") folder["notes"] = nlohmann::ordered_json::array();
+      if (folder.contains("folders")) empty(folder["folders"]);
+    }
+  };
+  for (auto& account : json["accounts"]) empty(account["folders"]);
+  std::ofstream(path.toStdString()) << json.dump(2);
+  return path.toStdString();
+}
+
+void snap(MainWindow& window, const QDir& out, const QString& name, const char* screen) {
+  waitUntil(
+      [&] {
+        const QWidget* shown = window.findChild<QWidget*>(screen);
+        return shown && shown->isVisible() && window.height() == window.targetHeight();
+      },
+      screen);
   QApplication::processEvents();
   if (!window.grab().save(out.filePath(name + ".png")))
     throw std::runtime_error("cannot write " + name.toStdString());
@@ -84,6 +104,7 @@ void tour(const QDir& out, const std::string& library) {
   ExportModel model(platform);
   MainWindow window(model);
   window.show();
+  window.activateWindow();  // the focus ring shows in the active window only
   const auto use = [&](const nlohmann::json& faults, const char* name) {
     qputenv("OMBEL_NOTES_LIBRARY",
             QByteArray::fromStdString(libraryWith(library, faults, scratch.filePath(name))));
@@ -93,25 +114,25 @@ void tour(const QDir& out, const std::string& library) {
   };
 
   use({{"delaySeconds", 1}}, "slow.json");
-  snap(window, out, "start");
+  snap(window, out, "start", "start");
   model.find();
-  snap(window, out, "finding");
+  snap(window, out, "finding", "waiting");
   waitUntil(at(ExportModel::Stage::choosing), "the folder choice");
-  snap(window, out, "choosing");
+  snap(window, out, "choosing", "choosing");
 
   model.startExport();
   waitUntil([&] { return model.line().starts_with("Reading") && model.done() > 0; }, "the progress");
-  snap(window, out, "exporting");
+  snap(window, out, "exporting", "exporting");
   waitUntil(at(ExportModel::Stage::done), "the finished export");
-  snap(window, out, "done");
+  snap(window, out, "done", "done");
   model.save();
   waitUntil([&] { return model.saved().has_value(); }, "the saved file");
-  snap(window, out, "saved");
+  snap(window, out, "saved", "next");
 
   use({{"notAllowed", true}}, "not-allowed.json");
   model.find();
   waitUntil(at(ExportModel::Stage::failed), "the missing permission");
-  snap(window, out, "not-allowed");
+  snap(window, out, "not-allowed", "notAllowed");
 
   use({{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}}, "refused.json");
   model.find();
@@ -121,7 +142,14 @@ void tour(const QDir& out, const std::string& library) {
                model.failure()->kind() == ExportModel::Failure::Kind::other;
       },
       "the unanswered listing");
-  snap(window, out, "no-answer");
+  snap(window, out, "no-answer", "noAnswer");
+
+  // A library without a note to export, but one in Recently Deleted.
+  qputenv("OMBEL_NOTES_LIBRARY",
+          QByteArray::fromStdString(emptyLibrary(library, scratch.filePath("empty.json"))));
+  model.find();
+  waitUntil(at(ExportModel::Stage::choosing), "the empty library");
+  snap(window, out, "empty", "empty");
 
   // Without Full Disk Access: the pins hints and their links.
   use({}, "plain.json");
@@ -129,10 +157,10 @@ void tour(const QDir& out, const std::string& library) {
   model.refreshPinsReadable();
   model.find();
   waitUntil(at(ExportModel::Stage::choosing), "the folder choice without pins");
-  snap(window, out, "choosing-without-pins");
+  snap(window, out, "choosing-without-pins", "choosing");
   model.startExport();
   waitUntil(at(ExportModel::Stage::done), "the export without pins");
-  snap(window, out, "done-without-pins");
+  snap(window, out, "done-without-pins", "done");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Buttons.h"
 
+#include "Accessible.h"
 #include "Look.h"
 
 namespace ombel {
@@ -19,7 +20,8 @@ QPushButton* makeProminentButton(const QString& title, const QString& name, Size
   QPushButton* button = makeButton(title, name);
   button->setDefault(true);
   const bool large = size == Size::large;
-  button->setStyleSheet(QStringLiteral("QPushButton { background-color: palette(highlight);"
+  const QColor fill = prominentFill(*button);
+  button->setStyleSheet(QStringLiteral("QPushButton { background-color: %8;"
                                        " color: palette(highlighted-text); border: none;"
                                        " border-radius: %1px; padding: %2px %3px; }"
                                        "QPushButton:hover { background-color: %4; }"
@@ -28,10 +30,9 @@ QPushButton* makeProminentButton(const QString& title, const QString& name, Size
                             .arg(large ? 7 : 5)
                             .arg(large ? 7 : 4)
                             .arg(large ? 18 : 12)
-                            .arg(button->palette().color(QPalette::Highlight).lighter(110).name(),
-                                 button->palette().color(QPalette::Highlight).darker(115).name(),
+                            .arg(fill.lighter(110).name(), fill.darker(115).name(),
                                  quaternaryColour(*button).darker(110).name(),
-                                 secondaryColour(*button).name()));
+                                 secondaryColour(*button).name(), fill.name()));
   if (large) {
     QFont font = roleFont(FontRole::body);
     font.setPointSizeF(font.pointSizeF() * 15 / 13);
@@ -52,14 +53,16 @@ QPushButton* makeLinkButton(const QString& title, const QString& name) {
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(
-      "QPushButton { border: none; padding: 0; color: palette(highlight); text-align: left; }"
-      "QPushButton:hover { text-decoration: underline; }");
+      QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }"
+                     "QPushButton:hover { text-decoration: underline; }")
+          .arg(linkColour(*button).name()));
   return button;
 }
 
 QPushButton* makeFullDiskAccessLink(std::function<void()> open) {
   QPushButton* link = makeLinkButton("Open Full Disk Access", "openFullDiskAccess");
   setFontRole(*link, FontRole::callout);
+  describe(*link, "Opens the Full Disk Access list in System Settings, so that pins can travel");
   QObject::connect(link, &QPushButton::clicked, link, std::move(open));
   return link;
 }

@@ -22,6 +22,8 @@ class ChoosingScreen : public Screen {
 
   void refresh() override;
   QPushButton* defaultButton() const override { return export_; }
+  // The first folder's checkbox.
+  QWidget* firstControl() override;
 
  private:
   // Builds the rows afresh when the exportable folders are not the ones shown.

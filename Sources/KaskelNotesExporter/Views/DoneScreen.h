@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include <filesystem>
+
 #include "LeftOut.h"
 #include "NextSteps.h"
 #include "Screen.h"
@@ -26,8 +28,12 @@ class DoneScreen : public Screen {
   QWidget* saveRow_;
   QPushButton* save_;
   QLabel* saveError_;
+  QLabel* savedAs_;
   NextSteps* next_;
 };
+
+// "Saved as “Notes for Ombel 2024-03-01.zip”": the file the bundle was saved as.
+QString savedAsLine(const std::filesystem::path& saved);
 
 // "12 notes", or "12 notes and 3 pictures" when there are pictures.
 QString resultLine(const ExportSummary& summary);

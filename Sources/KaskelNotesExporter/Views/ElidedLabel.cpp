@@ -12,6 +12,7 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent) {
 void ElidedLabel::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
+  setAccessibleName(text);  // whole, however it is shortened on screen
   update();
 }
 

@@ -1,4 +1,5 @@
-// A one-line label that shortens its text in the middle with an ellipsis when it does not fit.
+// A one-line label that shortens its text in the middle with an ellipsis when it does not fit. Its
+// accessible name is the whole text.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "ExportingScreen.h"
 
+#include "Accessible.h"
 #include "Buttons.h"
 #include "Column.h"
 #include "ExportModel.h"
@@ -28,22 +29,30 @@ ExportingScreen::ExportingScreen(ExportModel& model) : model_(model) {
   progress_->setObjectName("progress");
   progress_->setMinimum(0);
   progress_->setTextVisible(false);
+  describe(*progress_, "Notes handled so far of the notes to export", "Export progress");
 
   line_ = new ElidedLabel;
   line_->setObjectName("line");
   line_->setFont(lineFont());
   setSecondaryColour(*line_);
+  describe(*line_, "What the exporter is doing now");
 
   cancel_ = makeStandardButton("Cancel", "cancelButton");
   connect(cancel_, &QPushButton::clicked, &model, &ExportModel::cancel);
+  describe(*cancel_, "Stops the export and goes back to the folder choice");
+
+  QLabel* title = makeScreenTitle("Exporting your notes", "title");
+  describe(*title, "Screen title");
+  QLabel* patience =
+      makeLabel("Thousands of notes take a few minutes. Your Mac stays awake until they're done", "patience",
+                FontRole::callout, Tone::secondary, Wrapping::wrap);
+  describe(*patience, "How long an export takes");
 
   QVBoxLayout* column = makeColumn(this, 14);
-  column->addWidget(makeScreenTitle("Exporting your notes", "title"));
+  column->addWidget(title);
   column->addWidget(progress_);
   column->addWidget(line_);
-  column->addWidget(
-      makeLabel("Thousands of notes take a few minutes. Your Mac stays awake until they're done", "patience",
-                FontRole::callout, Tone::secondary, Wrapping::wrap));
+  column->addWidget(patience);
   column->addWidget(cancel_);
 }
 

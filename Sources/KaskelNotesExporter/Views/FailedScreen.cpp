@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 
+#include "Accessible.h"
 #include "Buttons.h"
 #include "Column.h"
 #include "ExportModel.h"
@@ -12,19 +13,28 @@ namespace ombel {
 
 namespace {
 
+const QString automationAdvice = QStringLiteral(
+    "Allow Ombel Notes Exporter to control Notes in System Settings \u203A Privacy & Security \u203A "
+    "Automation, then try again");
+
 QWidget* makeNotAllowed(ExportModel& model, QPushButton*& tryAgain) {
   auto* form = new QWidget;
   form->setObjectName("notAllowed");
   QPushButton* settings = makeStandardButton("Open Automation settings", "openAutomation");
   QObject::connect(settings, &QPushButton::clicked, &model, [&model] { model.open("Privacy_Automation"); });
+  describe(*settings, "Opens the Automation list in System Settings");
   tryAgain = makeProminentButton("Try again", "tryAgain");
   QObject::connect(tryAgain, &QPushButton::clicked, &model, &ExportModel::find);
+  describe(*tryAgain, "Asks Notes for its folders again");
+  QLabel* title = makeScreenTitle("The exporter can't reach Notes", "title");
+  describe(*title, "Screen title");
+  QLabel* explanation = makeLabel(keepTogether(automationAdvice, u"System Settings \u203A"), "explanation",
+                                  FontRole::body, Tone::secondary, Wrapping::wrap);
+  describe(*explanation, "How to allow it", automationAdvice);
 
   QVBoxLayout* column = makeColumn(form, 14);
-  column->addWidget(makeScreenTitle("The exporter can't reach Notes", "title"));
-  column->addWidget(makeLabel(QStringLiteral("Allow Ombel Notes Exporter to control Notes in System Settings "
-                                             "\u203A Privacy & Security \u203A Automation, then try again"),
-                              "explanation", FontRole::body, Tone::secondary, Wrapping::wrap));
+  column->addWidget(title);
+  column->addWidget(explanation);
   column->addLayout(makeRow(-1, {settings, tryAgain}));
   return form;
 }
@@ -39,6 +49,7 @@ QLabel* makeMessage() {
   message->setMaximumHeight(4 * QFontMetrics(font).lineSpacing());
   message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   message->setCursor(Qt::IBeamCursor);
+  describe(*message, "The message from Notes");
   return message;
 }
 
@@ -53,10 +64,16 @@ FailedScreen::FailedScreen(ExportModel& model) : model_(model) {
   message_ = makeMessage();
   tryAgain_ = makeProminentButton("Try again", "tryAgain");
   connect(tryAgain_, &QPushButton::clicked, &model, &ExportModel::find);
+  describe(*tryAgain_, "Asks Notes for its folders again");
+  QLabel* title = makeScreenTitle("Notes didn't answer", "title");
+  describe(*title, "Screen title");
+  QLabel* explanation =
+      makeLabel("Open Notes, then try again", "explanation", FontRole::body, Tone::secondary);
+  describe(*explanation, "What to do");
   QVBoxLayout* column = makeColumn(noAnswer_, 14);
-  column->addWidget(makeScreenTitle("Notes didn't answer", "title"));
+  column->addWidget(title);
   column->addWidget(message_);
-  column->addWidget(makeLabel("Open Notes, then try again", "explanation", FontRole::body, Tone::secondary));
+  column->addWidget(explanation);
   column->addWidget(tryAgain_);
 
   QVBoxLayout* forms = makeColumn(this, 0);

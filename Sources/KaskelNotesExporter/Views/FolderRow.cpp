@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include "Accessible.h"
 #include "Column.h"
 #include "Counted.h"
 #include "ElidedLabel.h"
@@ -15,6 +16,8 @@ FolderRow::FolderRow(const NotesFolder& folder, std::function<void(bool)> tick) 
   setObjectName("folderRow:" + qText(folder.id));
   box_ = new QCheckBox;
   box_->setObjectName("folder:" + qText(folder.id));
+  const QString detail = qText(folder.account) + QStringLiteral(" \u00B7 ") + countedNotes(folder.count);
+  describe(*box_, detail + ". Ticked folders are exported", qText(folder.folder));
   connect(box_, &QCheckBox::toggled, this, std::move(tick));
 
   auto* label = new QWidget;
@@ -26,9 +29,11 @@ FolderRow::FolderRow(const NotesFolder& folder, std::function<void(bool)> tick) 
   path->setText(qText(folder.folder));
   path->setToolTip(qText(folder.folder));
   setFontRole(*path, FontRole::body);
+  describe(*path, "Folder");
   lines->addWidget(path);
-  lines->addWidget(makeLabel(qText(folder.account) + QStringLiteral(" \u00B7 ") + countedNotes(folder.count),
-                             "folderDetail", FontRole::caption, Tone::secondary));
+  QLabel* account = makeLabel(detail, "folderDetail", FontRole::caption, Tone::secondary);
+  describe(*account, "The folder's account and its number of notes");
+  lines->addWidget(account);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,8 @@ class FolderRow : public QWidget {
 
   // Shows the tick without reporting it as the user's.
   void setTicked(bool ticked);
+  // The row's checkbox, which takes the keyboard focus for the row.
+  QCheckBox* checkBox() const { return box_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Accessible.h"
 #include "Buttons.h"
 #include "Column.h"
 #include "Counted.h"
@@ -31,6 +32,7 @@ LeftOut::LeftOut(std::function<void()> openFullDiskAccess) {
   column->addLayout(sentences_);
   pins_ = makeLabel("Pins stay behind. To bring them, allow Full Disk Access, then export again",
                     "pinsLeftOut", FontRole::callout, Tone::secondary, Wrapping::wrap);
+  describe(*pins_, "What stays behind");
   openFullDiskAccess_ = makeFullDiskAccessLink(std::move(openFullDiskAccess));
   column->addWidget(pins_);
   column->addWidget(openFullDiskAccess_);
@@ -42,8 +44,11 @@ void LeftOut::showSummary(const ExportSummary& summary) {
     delete item;
   }
   const QStringList sentences = leftOutSentences(summary);
-  for (const QString& sentence : sentences)
-    sentences_->addWidget(makeLabel(sentence, sentence, FontRole::callout, Tone::secondary, Wrapping::wrap));
+  for (const QString& sentence : sentences) {
+    QLabel* label = makeLabel(sentence, sentence, FontRole::callout, Tone::secondary, Wrapping::wrap);
+    describe(*label, "What stays behind");
+    sentences_->addWidget(label);
+  }
   pins_->setVisible(!summary.pinsRead());
   openFullDiskAccess_->setVisible(!summary.pinsRead());
   setVisible(!sentences.isEmpty() || !summary.pinsRead());

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "Accessible.h"
 #include "Buttons.h"
 #include "Column.h"
 #include "Labels.h"
@@ -37,6 +38,8 @@ QWidget* makeStep(int number, const QString& text) {
   auto* icon = new QLabel;
   QLabel* label = makeLabel(text, "stepText", FontRole::body, Tone::primary, Wrapping::wrap);
   icon->setPixmap(numberInCircle(number, *label));
+  describe(*icon, "The step's number", QStringLiteral("Step %1").arg(number));
+  describe(*label, QStringLiteral("Step %1").arg(number));
   auto* row = new QHBoxLayout(step);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -51,12 +54,15 @@ NextSteps::NextSteps(std::function<void()> showInFinder) {
   setObjectName("next");
   QVBoxLayout* column = makeColumn(this, 10);
   column->setContentsMargins(14, 14, 14, 14);
-  column->addWidget(makeLabel("Next, on your iPhone", "nextTitle", FontRole::headline));
+  QLabel* title = makeLabel("Next, on your iPhone", "nextTitle", FontRole::headline);
+  describe(*title, "What to do with the saved file");
+  column->addWidget(title);
   column->addWidget(makeStep(1, "Send the file to your iPhone with AirDrop, or save it to iCloud Drive"));
   column->addWidget(makeStep(2, "In Ombel, open Settings and tap Import from Apple Notes"));
-  QPushButton* finder = makeLinkButton("Show in Finder", "showInFinder");
-  connect(finder, &QPushButton::clicked, this, std::move(showInFinder));
-  column->addWidget(finder);
+  finder_ = makeLinkButton("Show in Finder", "showInFinder");
+  connect(finder_, &QPushButton::clicked, this, std::move(showInFinder));
+  describe(*finder_, "Shows the saved file in Finder");
+  column->addWidget(finder_);
 }
 
 }  // namespace ombel

@@ -16,6 +16,9 @@ class Screen : public QWidget {
   // The button Return presses, and the one Escape presses; null when the screen has none.
   virtual QPushButton* defaultButton() const { return nullptr; }
   virtual QPushButton* cancelButton() const { return nullptr; }
+  // The control that takes the focus when the screen comes up: the first that Tab reaches among its
+  // visible, enabled ones, unless the screen says otherwise; null when it has none.
+  virtual QWidget* firstControl();
 };
 
 }  // namespace ombel

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "Accessible.h"
 #include "Labels.h"
 #include "Spinner.h"
 
@@ -14,8 +15,12 @@ WaitingScreen::WaitingScreen(const QString& text) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
   row->addStretch(1);
-  row->addWidget(new Spinner, 0, Qt::AlignVCenter);
-  row->addWidget(makeLabel(text, "waitingText", FontRole::body, Tone::secondary), 0, Qt::AlignVCenter);
+  auto* spinner = new Spinner;
+  describe(*spinner, "The exporter is waiting for Notes", "Working");
+  QLabel* label = makeLabel(text, "waitingText", FontRole::body, Tone::secondary);
+  describe(*label, "Status");
+  row->addWidget(spinner, 0, Qt::AlignVCenter);
+  row->addWidget(label, 0, Qt::AlignVCenter);
   row->addStretch(1);
 }
 

@@ -3,29 +3,41 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPainterPath>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "AppDelegate.h"
+#include "Box.h"
 #include "Counted.h"
 #include "ElidedLabel.h"
 #include "ExportModel.h"
+#include "ExporterView.h"
 #include "KaskelNotesExporterApp.h"
+#include "Look.h"
 #include "MainWindow.h"
 #include "ProgressLimits.h"
 #include "QtPlatform.h"
@@ -93,6 +105,19 @@ class ExporterWindowTests : public QObject {
   void notAllowedOffersAutomationSettingsAndTryAgain();
   void unansweredListingShowsTheMessage_data();
   void unansweredListingShowsTheMessage();
+  void noLineBreakComesInsideSystemSettings();
+  void tabGoesThroughTheControlsFromTopToBottom();
+  void theKeyboardAloneDrivesTheWholeExport();
+  void focusRingIsClearlyVisible_data();
+  void focusRingIsClearlyVisible();
+  void everyControlAndTextHasANameAndADescription();
+  void textsHaveAAContrast_data();
+  void textsHaveAAContrast();
+  void anEmptyLibraryHasItsOwnScreenAndTryAgainIsSeenToWork();
+  void theScrollBarStaysInsideTheRoundedBox();
+  void theSavedScreenNamesTheFile();
+  void theSavePanelAddsTheSuffixBeforeAskingToReplace();
+  void theWindowsHeightMovesToTheNextScreensGradually();
   // Last: these run the application's event loop to its end.
   void closingTheWindowQuitsAndRemovesTheWorkFoldersButNotTheSavedFile();
   void closingTheWindowDuringAnExportEndsItsScriptHost();
@@ -128,6 +153,28 @@ class ExporterWindowTests : public QObject {
   }
   void tick(const QString& id);
   void press(Qt::Key key) { QTest::keyClick(window_.get(), key); }
+  // A key pressed where the keyboard focus is, as the user's keyboard does.
+  void key(Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : window_.get(), key);
+  }
+  QString focused() const {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "";
+  }
+  // The names of the widgets that Tab reaches from the one that has the focus, that one first,
+  // until the focus comes back to it.
+  QStringList tabStops() {
+    QStringList stops{focused()};
+    for (int i = 0; i < 50; ++i) {
+      key(Qt::Key_Tab);
+      if (focused() == stops.front()) break;
+      stops << focused();
+    }
+    return stops;
+  }
+  // Every visible control and text of the window without a name or a description for assistive
+  // technologies, by its role and object name.
+  QStringList unnamed() const;
   // Where the stand-in host writes the process id of each host started during the test.
   QString pidLog() const { return scratch_->filePath("hosts.log"); }
   // Where it writes one line per call ("folders", "notes FOLDER-ID", ...).
@@ -359,6 +406,7 @@ void ExporterWindowTests::windowIsFixedWidthAndFollowsTheScreensHeight() {
   QCOMPARE(window_->minimumSize(), window_->maximumSize());  // the user cannot resize it
   findFolders();
   QTRY_VERIFY(window_->height() != startHeight);
+  QTRY_COMPARE(window_->height(), window_->targetHeight());
   QCOMPARE(window_->width(), 480);
   QCOMPARE(window_->minimumSize(), window_->maximumSize());
   // Every screen fits: the export button lies inside the window.
@@ -579,9 +627,13 @@ void ExporterWindowTests::notAllowedOffersAutomationSettingsAndTryAgain() {
   QVERIFY(shows("notAllowed"));
   QVERIFY(!shows("noAnswer"));
   QCOMPARE(widget("notAllowed")->findChild<QLabel*>("title")->text(), "The exporter can't reach Notes");
-  QCOMPARE(widget("notAllowed")->findChild<QLabel*>("explanation")->text(),
-           u"Allow Ombel Notes Exporter to control Notes in System Settings \u203A Privacy & Security \u203A "
-           u"Automation, then try again"_qs);
+  const QString advice =
+      u"Allow Ombel Notes Exporter to control Notes in System Settings \u203A Privacy & Security \u203A "
+      u"Automation, then try again"_qs;
+  auto* explanation = widget("notAllowed")->findChild<QLabel*>("explanation");
+  // No-break spaces hold "System Settings ›" together; the text reads, and is read out, as it is.
+  QCOMPARE(QString(explanation->text()).replace(QChar(0x00A0), u' '), advice);
+  QCOMPARE(explanation->accessibleName(), advice);
   widget<QPushButton>("openAutomation")->click();
   QCOMPARE(stand_->links, std::vector<std::string>{settingsLink + "Privacy_Automation"});
 
@@ -647,6 +699,411 @@ void ExporterWindowTests::closingTheWindowQuitsAndRemovesTheWorkFoldersButNotThe
   // The root itself stays for other runs.
   QVERIFY(std::filesystem::is_empty(workRoot));
   QVERIFY(std::filesystem::exists(saved));
+}
+
+QStringList ExporterWindowTests::unnamed() const {
+  QStringList found;
+  const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    if (!node || node->state().invisible) return;
+    const bool leaf = node->childCount() == 0;
+    static const QList<QAccessible::Role> controls = {
+        QAccessible::PushButton, QAccessible::CheckBox,  QAccessible::StaticText, QAccessible::ProgressBar,
+        QAccessible::Graphic,    QAccessible::ScrollBar, QAccessible::Link,       QAccessible::Animation};
+    if ((leaf || controls.contains(node->role())) &&
+        (node->text(QAccessible::Name).trimmed().isEmpty() ||
+         node->text(QAccessible::Description).trimmed().isEmpty())) {
+      QObject* object = node->object();
+      found << QString("%1 %2 \"%3\"")
+                   .arg(int(node->role()))
+                   .arg(object ? object->objectName() + "/" + object->metaObject()->className() : QString())
+                   .arg(node->text(QAccessible::Name));
+    }
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(window_.get()));
+  return found;
+}
+
+// At any width the label may get, "System Settings ›" stays on one line.
+void ExporterWindowTests::noLineBreakComesInsideSystemSettings() {
+  useLibrary(json::array(), {{"notAllowed", true}});
+  openWindow();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("notAllowed"));
+  auto* explanation = widget("notAllowed")->findChild<QLabel*>("explanation");
+  const QString text = explanation->text();
+  const int phrase = QString(text).replace(QChar(0x00A0), u' ').indexOf(u"System Settings \u203A"_qs);
+  QVERIFY(phrase >= 0);
+  const int phraseEnd = phrase + int(QStringLiteral("System Settings \u203A").size());
+  int breaksTried = 0;
+  for (int width = 60; width <= 424; width += 3) {
+    QTextLayout layout(text, explanation->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      const int start = line.textStart();
+      QVERIFY2(
+          start <= phrase || start >= phraseEnd,
+          qPrintable(QString("a line starts inside at width %1: %2").arg(width).arg(text.mid(start, 20))));
+      if (start > 0 && start < int(text.size())) ++breaksTried;
+    }
+    layout.endLayout();
+  }
+  QVERIFY(breaksTried > 100);  // the widths did make the text wrap
+}
+
+void ExporterWindowTests::tabGoesThroughTheControlsFromTopToBottom() {
+  useLibrary(
+      json::array({folder(3, "Notes", json::array({note(1, "One")})), folder(4, "Empty", json::array()),
+                   folder(5, "Work", json::array({note(2, "Two")}))}));
+  openWindow();
+  QCOMPARE(focused(), "findButton");
+  findFolders();
+  // The list's first checkbox has the focus, and after the last control Tab comes back to it.
+  QCOMPARE(tabStops(), (QStringList{"folder:" + folderID(3), "folder:" + folderID(4), "folder:" + folderID(5),
+                                    "openFullDiskAccess", "exportButton"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(focused(), "exportButton");
+
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}), {{"notAllowed", true}});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_VERIFY(shows("exporting") || shows("failed"));
+  QTRY_VERIFY(shows("failed"));
+  QCOMPARE(tabStops(), (QStringList{"openAutomation", "tryAgain"}));
+}
+
+void ExporterWindowTests::theKeyboardAloneDrivesTheWholeExport() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")})),
+                          folder(5, "Work", json::array({note(2, "Two"), note(3, "Three")}))}));
+  writePinsDatabase();
+  openWindow();
+  key(Qt::Key_Space);  // "Find my notes"
+  QTRY_VERIFY(shows("choosing"));
+  QCOMPARE(focused(), "folder:" + folderID(3));
+  key(Qt::Key_Space);  // unticks Notes
+  QCOMPARE(model_->chosen(), std::set<std::string>{folderID(5).toStdString()});
+  key(Qt::Key_Tab);
+  key(Qt::Key_Tab);  // past Work to the export button; the pins link is hidden
+  QCOMPARE(focused(), "exportButton");
+  key(Qt::Key_Space);
+  QTRY_VERIFY(shows("done"));
+  QCOMPARE(text("resultLine"), "2 notes");
+  QCOMPARE(focused(), "saveButton");
+  stand_->destination = scratch_->filePath("out.zip").toStdString();
+  key(Qt::Key_Space);
+  QTRY_VERIFY(shows("next"));
+  QCOMPARE(tabStops(), (QStringList{"showInFinder", "exportAgain"}));
+  key(Qt::Key_Space);
+  QCOMPARE(stand_->revealed.size(), 1u);
+  key(Qt::Key_Tab);
+  key(Qt::Key_Space);  // "Export again"
+  QTRY_VERIFY(shows("choosing"));
+}
+
+void ExporterWindowTests::focusRingIsClearlyVisible_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+// Around every control the keyboard reaches, the ring changes what is drawn just outside the control
+// with the contrast asked of an outline that marks a state (WCAG's 3:1).
+void ExporterWindowTests::focusRingIsClearlyVisible() {
+  QFETCH(bool, dark);
+  const QPalette light = QApplication::palette();
+  if (dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xdd));
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    palette.setColor(QPalette::ButtonText, QColor(0xdd, 0xdd, 0xdd));
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x5f, 0xd0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(palette);
+  }
+  const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+  useLibrary(json::array(
+      {folder(3, "Notes", json::array({note(1, "One")})), folder(5, "Work", json::array({note(2, "Two")}))}));
+  openWindow();
+  const auto checkRing = [this](const QString& where) {
+    QWidget* control = QApplication::focusWidget();
+    QVERIFY(control);
+    QTRY_COMPARE(window_->height(), window_->targetHeight());
+    const auto* ring = window_->findChild<QWidget*>("focusRing");
+    QVERIFY(ring->isVisible());
+    const QImage with = window_->grab().toImage();
+    const_cast<QWidget*>(ring)->hide();
+    const QImage without = window_->grab().toImage();
+    const_cast<QWidget*>(ring)->show();
+    const QRect box(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+    const double scale = with.devicePixelRatio();
+    const QPoint sides[] = {{box.left() - 2, box.center().y()},
+                            {box.right() + 2, box.center().y()},
+                            {box.center().x(), box.top() - 2},
+                            {box.center().x(), box.bottom() + 2}};
+    for (const QPoint& side : sides) {
+      const QPoint pixel(int(side.x() * scale), int(side.y() * scale));
+      const double contrast = contrastRatio(with.pixelColor(pixel), without.pixelColor(pixel));
+      QVERIFY2(contrast >= 3, qPrintable(QString("%1 %2 at (%3, %4): %5")
+                                             .arg(where, control->objectName())
+                                             .arg(side.x())
+                                             .arg(side.y())
+                                             .arg(contrast)));
+    }
+  };
+  const auto checkEveryStop = [&](const QString& where) {
+    for (const QString& stop : tabStops()) {
+      Q_UNUSED(stop);
+      checkRing(where);
+      key(Qt::Key_Tab);
+    }
+  };
+  checkEveryStop("start");
+  findFolders();
+  checkEveryStop("choosing");
+  key(Qt::Key_Return);
+  QTRY_VERIFY(shows("done"));
+  checkEveryStop("done");
+}
+
+void ExporterWindowTests::everyControlAndTextHasANameAndADescription() {
+  const json notes =
+      json::array({note(1, "Picture", {{"body", picture}}), note(2, "Locked", {{"locked", true}}),
+                   note(3, "Stuck", {{"faults", {{"refuseInRange", "no"}, {"refuseByID", "no"}}}})});
+  json folders = json::array({folder(7, "Recently Deleted", json::array({note(9, "Gone")}))});
+  for (int i = 0; i < 14; ++i)  // enough to scroll
+    folders.push_back(folder(10 + i, "Folder " + std::to_string(i), i == 0 ? notes : json::array()));
+  useLibrary(folders, {{"delaySeconds", 0.3}});
+  openWindow();
+  QCOMPARE(unnamed(), QStringList());  // start
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("waiting"));
+  QCOMPARE(unnamed(), QStringList());
+  QTRY_VERIFY(shows("choosing"));
+  QVERIFY(widget<QScrollArea>("folderList")->verticalScrollBar()->isVisible());
+  QCOMPARE(unnamed(), QStringList());
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("exporting"));
+  QCOMPARE(unnamed(), QStringList());
+  QTRY_VERIFY_WITH_TIMEOUT(shows("done"), 20000);
+  stand_->destination = scratch_->filePath("no/such/folder/out.zip").toStdString();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("saveError"));
+  QCOMPARE(unnamed(), QStringList());
+  stand_->destination = scratch_->filePath("out.zip").toStdString();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("next"));
+  QCOMPARE(unnamed(), QStringList());
+
+  const auto failWith = [&](json faults, const char* screen) {
+    useLibrary(folders, std::move(faults));
+    model_->find();
+    QTRY_VERIFY(shows(screen));
+    QCOMPARE(unnamed(), QStringList());
+  };
+  failWith({{"notAllowed", true}}, "notAllowed");
+  failWith({{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}}, "failureMessage");
+  useLibrary(json::array({folder(3, "Empty", json::array())}));
+  model_->find();
+  QTRY_VERIFY(shows("empty"));
+  QCOMPARE(unnamed(), QStringList());
+}
+
+void ExporterWindowTests::textsHaveAAContrast_data() { focusRingIsClearlyVisible_data(); }
+
+// Captions, hints and links stand out from what they are drawn on by WCAG AA's 4.5:1, and so does
+// the text of the prominent buttons from their fill.
+void ExporterWindowTests::textsHaveAAContrast() {
+  QFETCH(bool, dark);
+  const QPalette light = QApplication::palette();
+  if (dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
+    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x5f, 0xd0));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(palette);
+  }
+  const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+  useLibrary(
+      json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two", {{"locked", true}})})),
+                   folder(7, "Recently Deleted", json::array({note(9, "Gone")}))}));
+  openWindow();
+  // The colour behind `widget`: the window's, under the boxes that hold it.
+  const auto background = [this](const QWidget& widget) {
+    QColor behind = window_->palette().color(QPalette::Window);
+    for (const QWidget* w = &widget; w; w = w->parentWidget())
+      if (dynamic_cast<const Box*>(w)) {
+        const QColor fill = quaternaryColour(*w);
+        behind = QColor::fromRgbF(behind.redF() * 0.5 + fill.redF() * 0.5,
+                                  behind.greenF() * 0.5 + fill.greenF() * 0.5,
+                                  behind.blueF() * 0.5 + fill.blueF() * 0.5);
+      }
+    return behind;
+  };
+  int checked = 0;
+  const auto check = [&](const char* screen) {
+    for (QLabel* label : window_->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      const double contrast = contrastRatio(label->palette().color(QPalette::WindowText), background(*label));
+      QVERIFY2(contrast >= 4.5,
+               qPrintable(QString("%1: \"%2\" %3").arg(screen, label->text()).arg(contrast)));
+      ++checked;
+    }
+    for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      if (button->isFlat())
+        QVERIFY2(contrastRatio(linkColour(*button), background(*button)) >= 4.5, qPrintable(button->text()));
+      else if (button->isDefault())
+        QVERIFY2(
+            contrastRatio(prominentFill(*button), button->palette().color(QPalette::HighlightedText)) >= 4.5,
+            qPrintable(button->text()));
+    }
+  };
+  check("start");
+  findFolders();
+  check("choosing");
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("done"));
+  check("done");
+  QVERIFY(checked > 10);
+}
+
+void ExporterWindowTests::anEmptyLibraryHasItsOwnScreenAndTryAgainIsSeenToWork() {
+  useLibrary(json::array({folder(3, "Empty", json::array()),
+                          folder(7, "Recently Deleted", json::array({note(1, "Gone"), note(2, "Too")}))}));
+  openWindow();
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("empty"));
+  QVERIFY(!window_->findChild<QWidget*>("exportButton"));
+  QVERIFY(!window_->findChild<QWidget*>("folderList"));
+  QCOMPARE(text("title"), "No notes to export");
+  QCOMPARE(text("deletedHint"), "2 notes in Recently Deleted stay behind");
+  QCOMPARE(widget<QPushButton>("tryAgain")->text(), "Try again");
+
+  // The answer comes at once, but the waiting screen stands long enough to be seen.
+  QElapsedTimer shown;
+  shown.start();
+  press(Qt::Key_Return);
+  QVERIFY(shows("waiting"));
+  QTRY_VERIFY(model_->stage() == ExportModel::Stage::choosing);
+  QVERIFY(shows("waiting"));
+  QTRY_VERIFY(shows("empty"));
+  QVERIFY(shown.elapsed() >= ExporterView::minimumWaitMilliseconds);
+
+  // Notes written meanwhile show up in the list.
+  useLibrary(json::array({folder(3, "Notes", json::array({note(3, "New")}))}));
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("choosing"));
+  QCOMPARE(widget<QPushButton>("exportButton")->text(), "Export 1 note");
+}
+
+void ExporterWindowTests::theScrollBarStaysInsideTheRoundedBox() {
+  json folders = json::array();
+  for (int i = 0; i < 20; ++i)
+    folders.push_back(folder(10 + i, "Folder " + std::to_string(i), json::array({note(100 + i, "A note")})));
+  useLibrary(folders);
+  openWindow();
+  findFolders();
+  auto* list = widget<QScrollArea>("folderList");
+  const QScrollBar* bar = list->verticalScrollBar();
+  QTRY_VERIFY(bar->isVisible());
+  QWidget* box = list->parentWidget();
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(box->rect()), 10, 10);
+  const QRect inBox(bar->mapTo(box, QPoint(0, 0)), bar->size());
+  for (const QPoint& corner : {inBox.topLeft(), inBox.topRight(), inBox.bottomLeft(), inBox.bottomRight()})
+    QVERIFY2(rounded.contains(QPointF(corner) + QPointF(0.5, 0.5)),
+             qPrintable(QString("(%1, %2) in a box of %3 x %4")
+                            .arg(corner.x())
+                            .arg(corner.y())
+                            .arg(box->width())
+                            .arg(box->height())));
+}
+
+void ExporterWindowTests::theSavedScreenNamesTheFile() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")}))}));
+  openWindow();
+  exportAll();
+  QVERIFY(!shows("savedAs"));
+  const std::filesystem::path destination =
+      scratch_->filePath("Notes for Ombel 2024-03-01.zip").toStdString();
+  stand_->destination = destination;
+  press(Qt::Key_Return);
+  QTRY_VERIFY(shows("savedAs"));
+  QCOMPARE(text("savedAs"), u"Saved as \u201CNotes for Ombel 2024-03-01.zip\u201D"_qs);
+  QCOMPARE(widget("savedAs")->toolTip(), QString::fromStdString(destination.string()));
+}
+
+// Qt's own file dialog: a typed name gets ".zip" before the dialog looks for a file to replace.
+void ExporterWindowTests::theSavePanelAddsTheSuffixBeforeAskingToReplace() {
+  const QString folder = scratch_->filePath("saves");
+  QDir().mkpath(folder);
+  QFile existing(folder + "/Notes.txt.zip");
+  QVERIFY(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const auto native = qScopeGuard([] { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+
+  const auto save = [&](const QString& typed, QStringList& asked) {
+    QTimer::singleShot(100, [&, typed] {
+      auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(panel);
+      auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+      QVERIFY(name);
+      name->setText(typed);
+      // A question to replace comes as a message box of its own; it is answered no, then the
+      // panel is cancelled.
+      QTimer::singleShot(200, [&, panel] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked << question->text();
+          question->reject();
+          QTimer::singleShot(50, panel, &QDialog::reject);
+        }
+      });
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtSavePanel panel;
+    return panel.chooseDestination({"Notes for Ombel.zip", {"zip"}, true, folder.toStdString()});
+  };
+  QStringList asked;
+  const std::optional<std::filesystem::path> replaced = save("Notes.txt", asked);
+  QVERIFY2(!replaced, replaced ? replaced->c_str() : "");
+  QCOMPARE(asked.size(), 1);
+  QVERIFY2(asked.front().contains("Notes.txt.zip"), qPrintable(asked.front()));
+  asked.clear();
+  const std::optional<std::filesystem::path> fresh = save("Fresh", asked);
+  QCOMPARE(asked, QStringList());
+  QVERIFY(fresh);
+  QCOMPARE(QString::fromStdString(fresh->string()), folder + "/Fresh.zip");
+}
+
+void ExporterWindowTests::theWindowsHeightMovesToTheNextScreensGradually() {
+  useLibrary(json::array({folder(3, "Notes", json::array({note(1, "One")})), folder(4, "Two", json::array()),
+                          folder(5, "Three", json::array())}));
+  openWindow();
+  const int from = window_->height();
+  QList<int> heights;
+  QTimer sampler;
+  connect(&sampler, &QTimer::timeout, [&] { heights << window_->height(); });
+  sampler.start(5);
+  widget<QPushButton>("findButton")->click();
+  QTRY_VERIFY(shows("choosing"));
+  const int to = window_->targetHeight();
+  QVERIFY(to != from);
+  QTRY_COMPARE(window_->height(), to);
+  sampler.stop();
+  int between = 0;
+  for (int height : heights)
+    if (height != from && height != to && height > std::min(from, to) && height < std::max(from, to))
+      ++between;
+  QVERIFY2(between >= 2, qPrintable(QString("%1 heights between %2 and %3").arg(between).arg(from).arg(to)));
+  QCOMPARE(window_->minimumSize(), window_->maximumSize());
 }
 
 // The script hosts that this test started and that are still there (or not yet reaped), from the
