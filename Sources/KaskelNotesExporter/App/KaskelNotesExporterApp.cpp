@@ -1,8 +1,13 @@
 #include "KaskelNotesExporterApp.h"
 
+#include <QStyleHints>
+
 namespace ombel {
 
 KaskelNotesExporterApp::KaskelNotesExporterApp(QApplication& application) : delegate_(application, model_) {
+  // Tab reaches every button and checkbox, even where the system's keyboard setting (a Mac's,
+  // without full keyboard access) would stop only at text fields and lists.
+  QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
   window_.show();
 }
 

@@ -21,6 +21,7 @@ ExporterView::ExporterView(ExportModel& model, QWidget* parent)
   column_->setSpacing(18);
   ring_ = new FocusRing(*this);
   hold_.setSingleShot(true);
+  hold_.setTimerType(Qt::PreciseTimer);
   connect(&hold_, &QTimer::timeout, this, &ExporterView::modelChanged);
   showScreen(kind_);
 
