@@ -1,8 +1,10 @@
 // ombel-stand-in-host: takes the place of /usr/bin/osascript where there is no Notes, answering the
 // exporter's scripts from a Notes library file. See docs/stand-in-host.md.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -35,7 +37,8 @@ constexpr const char* usage =
     "  -l LANGUAGE      the script's language, AppleScript unless given\n"
     "\n"
     "OMBEL_STAND_IN_CALL_LOG names a file that gets one line per script answered, and\n"
-    "OMBEL_STAND_IN_PID_LOG one that gets the process id of each host that answers one.\n";
+    "OMBEL_STAND_IN_PID_LOG one that gets the process id of each host that answers one, and\n"
+    "OMBEL_STAND_IN_USAGE_LOG one that gets each such host's CPU time and peak memory.\n";
 
 // A command line the host does not take; the message goes to standard error with the usage.
 struct UsageError {
@@ -96,6 +99,21 @@ LibraryNeed needOf(const Script& script) {
   return {};
 }
 
+// The host's own CPU time and peak memory, so that a benchmark can tell the exporter's cost from the
+// hosts'. Throws std::system_error when the log cannot be written.
+void appendUsage() {
+  const char* log = std::getenv("OMBEL_STAND_IN_USAGE_LOG");
+  if (!log || !*log) return;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  char line[128];
+  std::snprintf(line, sizeof line, "%lld.%06lld %lld.%06lld %lld",
+                static_cast<long long>(usage.ru_utime.tv_sec), static_cast<long long>(usage.ru_utime.tv_usec),
+                static_cast<long long>(usage.ru_stime.tv_sec), static_cast<long long>(usage.ru_stime.tv_usec),
+                static_cast<long long>(usage.ru_maxrss));
+  appendCallLog(log, line);
+}
+
 int runScript(const Options& options) {
   // First of all, so that a test that finds a call in the log also finds the host that answers it.
   if (const char* log = std::getenv("OMBEL_STAND_IN_PID_LOG"); log && *log)
@@ -131,7 +149,15 @@ int main(int argc, char** argv) {
                 << "\n";
       return 0;
     }
-    return runScript(options);
+    int status = 1;
+    try {
+      status = runScript(options);
+    } catch (...) {
+      appendUsage();
+      throw;
+    }
+    appendUsage();
+    return status;
   } catch (const UsageError& error) {
     std::cerr << "ombel-stand-in-host: " << error.message << "\n" << usage;
   } catch (const std::exception& error) {

@@ -517,6 +517,22 @@ TEST_F(StandInHostTest, PidLogGetsTheProcessIDOfEveryHostThatAnswersAScript) {
   EXPECT_EQ(testing::fileText(pids), std::to_string(unknown) + "\n" + std::to_string(listing) + "\n");
 }
 
+// Benchmarks tell the exporter's CPU time from the hosts' through this log.
+TEST_F(StandInHostTest, UsageLogGetsTheCPUTimeAndPeakMemoryOfEveryHostThatAnswersAScript) {
+  const std::filesystem::path usage = file("usage.log");
+  const testing::EnvironmentChange environment("OMBEL_STAND_IN_USAGE_LOG", usage.string());
+  EXPECT_EQ(javaScript(byHand::folderListingScript()).status, 0);
+  EXPECT_EQ(apple("beep").status, 1);
+  EXPECT_EQ(apple(byHand::bodyByIDScript(noteID(99))).status, 1);
+  host({"--help"});
+  std::istringstream lines(testing::fileText(usage));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_THAT(line, ::testing::MatchesRegex("[0-9]+\\.[0-9]{6} [0-9]+\\.[0-9]{6} [1-9][0-9]*")) << line;
+  }
+  EXPECT_EQ(count, 3);
+}
+
 TEST_F(StandInHostTest, RefusedFolderListingShowsTheFaultText) {
   json library = testLibrary();
   library["faults"] = {{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}};
@@ -834,6 +850,8 @@ class LargeLibraryTest : public StandInHostTest {
 
 TEST_F(LargeLibraryTest, TheIndexAnswersEveryScriptAsTheLibraryFileDoes) {
   useLibrary(largeLibrary());
+  // A time ahead of the clock stays within the last second however long the calls take.
+  backdate(-std::chrono::hours(1));
   const std::vector<std::string> fromFile = answers();
   EXPECT_FALSE(std::filesystem::exists(index)) << "an index of a library changed a moment ago";
   ASSERT_EQ(fromFile.size(), 10u);
