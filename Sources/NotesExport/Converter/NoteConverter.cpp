@@ -498,9 +498,9 @@ void NoteConverter::closeMark() {
     --pieces.run;
     return;
   }
-  // An opening piece still last in the text that the cell left behind is followed by the closing mark
-  // written into the cell; it stays, and what stood before it is no longer last.
-  if (mark & openingIsLast) endRun(buf_);
+  // Opened in the line and closed in a cell: the opening piece stays in the line, where no earlier
+  // mark's opening piece is last any more.
+  if (mark & openingIsLast) endRun(inCell ? cell_ : buf_);
   marks_.pop_back();
   append(pieces, pair.closing);
 }
