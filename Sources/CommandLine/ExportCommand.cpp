@@ -12,8 +12,7 @@
 #include "Export/BundleFile.h"
 #include "Export/CanonicalNameSet.h"
 #include "Export/DeletedFolderNames.h"
-#include "Export/ExportRun.h"
-#include "Export/ZipBundle.h"
+#include "Export/PackedExport.h"
 #include "ExportReport.h"
 #include "FolderChoice.h"
 #include "Interruption.h"
@@ -23,7 +22,6 @@
 #include "ScriptHostCheck.h"
 #include "System/Cancellation.h"
 #include "System/MoveFile.h"
-#include "System/PrivateFolder.h"
 #include "UsageError.h"
 
 namespace ombel {
@@ -111,10 +109,19 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   ProgressDisplay progress(stderr, {.onWriteFailure = [&source] { source.cancel(); }});
   const ResizeForwarding resizing(interruption, progress);
 
-  std::optional<ExportSummary> summary;
-  std::optional<RunFolder> work;
+  // Ctrl-C after the run still stops the packing, which can take a while for a large library; a
+  // summary that could not be read keeps the bundle from being put in place.
+  const auto throwIfStopped = [&] {
+    throwIfCancelled(interruption.token());
+    if (progress.writeFailed()) throw OutputFailure("cannot write to standard error");
+    if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
+  };
+
+  std::optional<PackedExport> packed;
   std::int64_t planned = 0;
   std::vector<NotesFolder> folders;
+  // Set once the run has returned: what fails after it is not the display's or the output's doing.
+  bool ran = false;
   try {
     if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
     progress.asking();
@@ -133,7 +140,6 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
       }
     progress.plan(std::move(plan), arguments.dryRun ? std::nullopt : options.maxNotes);
 
-    work.emplace(workRoot());
     const LogFunction log = [&](const std::string& line) {
       if (arguments.verbose) progress.log(withCutMarked(line));
     };
@@ -144,41 +150,32 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
         source.cancel();
       }
     };
-    summary = exportNotes(options, work->path(), log, step, stop);
-    progress.finish();
+    const auto afterRun = [&](const ExportSummary& summary) {
+      ran = true;
+      progress.finish();
+      if (!arguments.dryRun && summary.notes() == 0 && !arguments.allowEmpty)
+        throw std::runtime_error(nothingExported(summary));
+      if (summary.bundle()) throwIfStopped();
+    };
+    packed = exportAndPack(options, workRoot(), log, step, stop, {afterRun, throwIfStopped});
   } catch (...) {
+    if (ran) throw;
     progress.finish();
     if (outputClosed) throw OutputFailure("cannot write to standard output");
     if (progress.writeFailed()) throw OutputFailure("cannot write to standard error");
     throw;
   }
-
-  if (!arguments.dryRun && summary->notes() == 0 && !arguments.allowEmpty)
-    throw std::runtime_error(nothingExported(*summary));
-
-  // Ctrl-C after the run still stops the packing, which can take a while for a large library; a
-  // summary that could not be read keeps the bundle from being put in place.
-  const auto throwIfStopped = [&] {
-    throwIfCancelled(interruption.token());
-    if (progress.writeFailed()) throw OutputFailure("cannot write to standard error");
-    if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
-  };
-  if (summary->bundle()) {
-    throwIfStopped();
-    const std::filesystem::path zip = work->path() / packedBundleName;
-    zipBundle(*summary->bundle(), zip);
-    throwIfStopped();
-    moveFileReplacing(zip, *destination);
-  }
+  if (packed->zip) moveFileReplacing(*packed->zip, *destination);
+  const ExportSummary& summary = packed->summary;
 
   const std::int64_t leftOut =
-      std::max<std::int64_t>(0, planned - summary->notes() - summary->skippedLocked() -
-                                    static_cast<std::int64_t>(summary->unread().size()));
-  const bool limitReached = options.maxNotes && summary->notes() >= *options.maxNotes && !arguments.dryRun;
+      std::max<std::int64_t>(0, planned - summary.notes() - summary.skippedLocked() -
+                                    static_cast<std::int64_t>(summary.unread().size()));
+  const bool limitReached = options.maxNotes && summary.notes() >= *options.maxNotes && !arguments.dryRun;
   if (arguments.json) {
-    printJSON(*summary, destination);
+    printJSON(summary, destination);
   } else {
-    printSummary(*summary, destination, limitReached ? leftOut : 0, options.maxNotes);
+    printSummary(summary, destination, limitReached ? leftOut : 0, options.maxNotes);
   }
   return 0;
 }

@@ -13,9 +13,9 @@
 #include "ExportRun.h"
 #include "MoveFile.h"
 #include "NotesError.h"
+#include "PackedExport.h"
 #include "Pins.h"
 #include "PrivateFolder.h"
-#include "ZipBundle.h"
 
 namespace ombel {
 
@@ -188,13 +188,9 @@ void ExportModel::startExport() {
 ExportModel::Packed ExportModel::runExport(const ExportOptions& options, const std::filesystem::path& root,
                                            const std::function<void(const ExportStep&)>& step,
                                            CancellationToken stop) {
-  auto work = std::make_shared<RunFolder>(root);
-  ExportSummary summary = exportNotes(options, work->path(), {}, step, stop);
-  if (!summary.bundle()) throw NotesError::cancelled();
-  const std::filesystem::path zip = work->path() / packedBundleName;
-  zipBundle(*summary.bundle(), zip);
-  removeQuietly(*summary.bundle());
-  return {std::move(summary), zip, std::move(work)};
+  PackedExport packed = exportAndPack(options, root, {}, step, stop);
+  if (!packed.zip) throw NotesError::cancelled();
+  return {std::move(packed.summary), std::move(*packed.zip), std::move(packed.folder)};
 }
 
 void ExportModel::apply(const ExportStep& step) {
