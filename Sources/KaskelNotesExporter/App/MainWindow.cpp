@@ -15,6 +15,7 @@ MainWindow::MainWindow(ExportModel& model) {
   // screen is never squeezed, only uncovered or covered from the bottom.
   view_ = new ExporterView(model, this);
   view_->setFixedWidth(contentWidth);
+  view_->installEventFilter(this);
   animation_.setDuration(animationMilliseconds);
   animation_.setEasingCurve(QEasingCurve::OutCubic);
   connect(&animation_, &QVariantAnimation::valueChanged, this,
@@ -22,10 +23,11 @@ MainWindow::MainWindow(ExportModel& model) {
   follow(false);
 }
 
-bool MainWindow::event(QEvent* event) {
-  // The view's content asks for another size (a new screen, a text that wraps anew).
-  if (event->type() == QEvent::LayoutRequest) follow(isVisible());
-  return QWidget::event(event);
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The view's content asks for another size (a new screen, a part of one shown or hidden, a text
+  // that wraps anew).
+  if (watched == view_ && event->type() == QEvent::LayoutRequest) follow(isVisible());
+  return false;
 }
 
 void MainWindow::follow(bool animated) {

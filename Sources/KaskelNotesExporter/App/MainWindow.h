@@ -23,7 +23,7 @@ class MainWindow : public QWidget {
   int targetHeight() const { return target_; }
 
  protected:
-  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Takes the view's height for the window's width; animates to it once the window is shown.

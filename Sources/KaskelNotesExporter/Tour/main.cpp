@@ -81,6 +81,7 @@ std::string emptyLibrary(const std::string& library, const QString& path) {
 }
 
 void snap(MainWindow& window, const QDir& out, const QString& name, const char* screen) {
+  QApplication::processEvents();  // the layouts hear of the change
   waitUntil(
       [&] {
         const QWidget* shown = window.findChild<QWidget*>(screen);

@@ -1038,6 +1038,10 @@ void ExporterWindowTests::theSavedScreenNamesTheFile() {
   QTRY_VERIFY(shows("savedAs"));
   QCOMPARE(text("savedAs"), u"Saved as \u201CNotes for Ombel 2024-03-01.zip\u201D"_qs);
   QCOMPARE(widget("savedAs")->toolTip(), QString::fromStdString(destination.string()));
+  // The window grows to hold the next steps that came in place of the button.
+  QTRY_COMPARE(window_->height(), window_->targetHeight());
+  const QWidget* last = widget("exportAgain");
+  QVERIFY(window_->rect().contains(QRect(last->mapTo(window_.get(), QPoint(0, 0)), last->size())));
 }
 
 // Qt's own file dialog: a typed name gets ".zip" before the dialog looks for a file to replace.
