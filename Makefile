@@ -48,9 +48,11 @@ demo: deps
 app: build
 	scripts/run-app.sh build/debug
 
+# --fresh: when a build tree's cache names another compiler (clang 14 built the fuzzers before),
+# CMake starts it over without the preset's other settings.
 fuzz:
 	@scripts/install-deps.sh portable
-	cmake --preset fuzz
+	cmake --preset fuzz --fresh
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build/fuzz
 
