@@ -23,4 +23,10 @@ void writeNotesFile(const std::filesystem::path& bundle, const std::vector<NoteL
   notesFile.close();
 }
 
+void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines) {
+  OutputFile notesFile(bundle / "notes.jsonl");
+  lines.copyInOrder([&notesFile](std::string_view text) { notesFile.write(text); });
+  notesFile.close();
+}
+
 }  // namespace ombel

@@ -18,5 +18,7 @@ void writeManifest(const std::filesystem::path& bundle, const ExportSummary& sum
 // Writes `bundle`/"notes.jsonl": each line in the order given, followed by a line feed, replacing any
 // file of that name. Throws std::filesystem::filesystem_error.
 void writeNotesFile(const std::filesystem::path& bundle, const std::vector<NoteLine>& lines);
+// The same from the spill file, in the order of lines.lines().
+void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines);
 
 }  // namespace ombel

@@ -8,6 +8,7 @@
 #include "BundleFiles.h"
 #include "BundleFolder.h"
 #include "FolderBodies.h"
+#include "FolderConversion.h"
 #include "FolderNotes.h"
 #include "NoteConversion.h"
 #include "NoteLine.h"
@@ -34,7 +35,7 @@ void checkOptions(const ExportOptions& options) {
 struct FullRun {
   PinsResult pins;
   BundleFolder bundle;
-  std::vector<NoteLine> lines;
+  SpilledLines lines;
 };
 
 // The stages in the order a note meets them: the folders, each chosen folder's notes, their bodies,
@@ -46,7 +47,7 @@ ExportSummary runStages(const RunContext& run) {
   if (!run.options.countOnly) {
     PinsResult pins = readRunPins(run);
     counts.add(pins);
-    full = FullRun{std::move(pins), createBundleFolder(run.workFolder), {}};
+    full = FullRun{std::move(pins), createBundleFolder(run.workFolder), SpilledLines(run.workFolder)};
   }
 
   for (const NotesFolder& folder : folders) {
@@ -57,9 +58,9 @@ ExportSummary runStages(const RunContext& run) {
     const ListedNotes listed = listFolderNotes(run, folder);
     counts.add(listed);
     if (!full || listed.unlocked() == 0) continue;
-    const FetchedBodies fetched = fetchFolderBodies(run, listed);
-    const ConvertedNotes converted =
-        convertNotes(run, listed.folder, fetched, full->pins.pins, full->bundle.pictures, full->lines);
+    FolderConversion conversion(run, listed.folder, full->pins.pins, full->bundle.pictures, full->lines);
+    fetchFolderBodies(run, listed, [&conversion](FetchedBodies part) { conversion.push(std::move(part)); });
+    const ConvertedNotes converted = conversion.finish();
     finishFolder(run, listed, converted, full->bundle.pictures);
     counts.add(converted);
     if (converted.limitReached) break;

@@ -1,8 +1,10 @@
 #include "NoteConversion.h"
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -16,9 +18,16 @@ namespace ombel {
 
 ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, const FetchedBodies& fetched,
                             const std::optional<Pins>& pins, AttachmentFolder& pictures,
-                            std::vector<NoteLine>& lines) {
-  const Bodies& bodies = fetched.bodies;
-  const std::unordered_set<std::string> unreadIDs(bodies.unreadIDs.begin(), bodies.unreadIDs.end());
+                            SpilledLines& lines) {
+  const HandedBodies& bodies = fetched.bodies;
+  std::unordered_set<std::string_view> unreadIDs;
+  std::unordered_map<std::string_view, const HandedBody*> read;
+  for (const HandedBody& body : bodies.notes) {
+    if (body.unread)
+      unreadIDs.insert(body.id);
+    else
+      read[body.id] = &body;  // as a map of ids, the last body of an id stands
+  }
   const std::optional<std::int64_t>& maxNotes = run.options.maxNotes;
   const std::size_t picturesBefore = pictures.names().size();
 
@@ -30,16 +39,16 @@ ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, co
       converted.unread.push_back({note.id, folder.folder, folder.account, note.created});
       continue;
     }
-    const auto body = bodies.bodies.find(note.id);
-    const bool missing = body == bodies.bodies.end();
+    const auto body = read.find(note.id);
+    const bool missing = body == read.end();
     if (missing) ++converted.missing;
-    ConvertedNote markdown = convertNote(missing ? std::string_view() : body->second, note.name, pictures);
+    const std::string html = missing ? std::string() : bodies.body(*body->second);
+    ConvertedNote markdown = convertNote(html, note.name, pictures);
     const bool pinned = isPinned(note.id, pins);
     if (pinned) ++converted.pinned;
     // The compact text stands in for the note object: it sorts the same and takes far less memory.
-    std::string json = noteJSON(note, folder, std::move(markdown.text), markdown.names, pinned).compact();
-    json.shrink_to_fit();  // appending leaves up to twice the text's size reserved, for every line held
-    lines.push_back({note.created.value_or(""), note.id, std::move(json)});
+    lines.add(note.created.value_or(""), note.id,
+              noteJSON(note, folder, std::move(markdown.text), markdown.names, pinned).compact());
     ++converted.written;
     if (maxNotes && static_cast<std::int64_t>(lines.size()) >= *maxNotes) {
       converted.limitReached = true;
@@ -48,6 +57,16 @@ ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, co
   }
   converted.pictures = static_cast<std::int64_t>(pictures.names().size() - picturesBefore);
   return converted;
+}
+
+void ConvertedNotes::add(ConvertedNotes later) {
+  written += later.written;
+  pinned += later.pinned;
+  missing += later.missing;
+  pictures += later.pictures;
+  unread.insert(unread.end(), std::make_move_iterator(later.unread.begin()),
+                std::make_move_iterator(later.unread.end()));
+  limitReached = limitReached || later.limitReached;
 }
 
 void finishFolder(const RunContext& run, const ListedNotes& listed, const ConvertedNotes& converted,

@@ -10,6 +10,7 @@
 #include "ErrorText.h"
 #include "NoteListing.h"
 #include "NotesError.h"
+#include "PrivateFolder.h"
 #include "PyText.h"
 #include "ScriptRunner.h"
 #include "Seconds.h"
@@ -40,6 +41,32 @@ std::vector<Run> unlockedRuns(const std::vector<NoteMeta>& notes) {
   return runs;
 }
 
+// The records one range script wrote, found in the dump file in place: each note's id, read, and
+// where its body lies.
+struct RangeRecords {
+  std::shared_ptr<DumpFile> file;
+  std::vector<std::pair<std::string, DumpPlace>> records;
+};
+
+RangeRecords fetchRangeRecords(std::string_view folderID, std::int64_t first, std::int64_t last,
+                               const std::filesystem::path& path, CancellationToken stop) {
+  const std::string output =
+      osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
+  RangeRecords range{std::make_shared<DumpFile>(path), {}};
+  const DumpPlaces read = range.file->records(0);
+  const std::optional<std::int64_t> counted = printedCount(output);
+  const auto records = static_cast<std::int64_t>(read.records.size());
+  if (read.unreadable > 0 || counted != records)
+    throw NotesError::refused(
+        "Notes wrote " + (counted ? std::to_string(*counted) : "an unknown number of") +
+        (counted == 1 ? " body" : " bodies") + ", but " + std::to_string(records) + " could be read" +
+        (read.unreadable > 0 ? " and " + std::to_string(read.unreadable) + " not" : ""));
+  range.records.reserve(read.records.size());
+  for (const std::vector<DumpPlace>& fields : read.records)
+    range.records.emplace_back(pyStrip(range.file->text(fields[0])), fields[1]);
+  return range;
+}
+
 bool endsTheFetch(const NotesError& error) {
   return error.kind() == NotesError::Kind::notAllowed || error.kind() == NotesError::Kind::cancelled;
 }
@@ -48,16 +75,22 @@ bool endsTheFetch(const NotesError& error) {
 class BodyFetch {
  public:
   BodyFetch(std::string_view folderID, const std::filesystem::path& dump, const LogFunction& log,
-            const std::function<void(std::int64_t)>& progress, CancellationToken stop)
-      : folderID_(folderID), dump_(dump), log_(log), progress_(progress), stop_(std::move(stop)) {}
+            const std::function<void(std::int64_t)>& progress, const std::function<void(HandedBodies)>& hand,
+            CancellationToken stop)
+      : folderID_(folderID),
+        dump_(dump),
+        log_(log),
+        progress_(progress),
+        hand_(hand),
+        stop_(std::move(stop)) {}
 
   std::int64_t done() const { return done_; }
-  Bodies takeResult() { return std::move(result_); }
+  std::int64_t unreadCount() const { return unreadCount_; }
 
   void take(std::span<const PlacedNote> slice) {
-    std::optional<std::vector<std::pair<std::string, std::string>>> pairs;
+    std::optional<RangeRecords> range;
     try {
-      pairs = fetchBodiesRange(folderID_, slice.front().position, slice.back().position, dump_, stop_);
+      range = fetchRangeRecords(folderID_, slice.front().position, slice.back().position, dump_, stop_);
     } catch (const NotesError& error) {
       if (endsTheFetch(error)) throw;
       rangeFailed(slice, error);
@@ -66,11 +99,18 @@ class BodyFetch {
       rangeFailed(slice, error);
       return;
     }
-    if (!sameIDs(*pairs, slice)) {
+    if (!sameIDs(range->records, slice)) {
       narrow(slice);
       return;
     }
-    for (auto& [id, body] : *pairs) result_.bodies[std::move(id)] = std::move(body);
+    // The range's file goes with its bodies; the dump path starts afresh for the next script.
+    range->file->detach();
+    createPrivateFile(dump_);
+    HandedBodies handed;
+    handed.notes.reserve(range->records.size());
+    for (auto& [id, place] : range->records) handed.notes.push_back({std::move(id), false, place, {}});
+    handed.file = std::move(range->file);
+    hand_(std::move(handed));
     advance(static_cast<std::int64_t>(slice.size()));
   }
 
@@ -94,23 +134,29 @@ class BodyFetch {
   }
 
   void single(const NoteMeta& note) {
+    HandedBodies handed;
+    HandedBody& body = handed.notes.emplace_back();
+    body.id = note.id;
     try {
-      result_.bodies[note.id] = fetchBodyByID(note.id, stop_);
+      body.body = fetchBodyByID(note.id, stop_);
     } catch (const NotesError& error) {
       if (endsTheFetch(error)) throw;
-      unread(note.id, error);
+      unread(body, error);
     } catch (const std::exception& error) {
-      unread(note.id, error);
+      unread(body, error);
     }
+    hand_(std::move(handed));
     advance(1);
   }
 
-  void unread(const std::string& id, const std::exception& error) {
-    result_.unreadIDs.push_back(id);
-    writeLog(log_, "    note " + id + " left unread: " + errorLogText(error));
+  void unread(HandedBody& body, const std::exception& error) {
+    body.unread = true;
+    ++unreadCount_;
+    writeLog(log_, "    note " + body.id + " left unread: " + errorLogText(error));
   }
 
-  static bool sameIDs(const std::vector<std::pair<std::string, std::string>>& pairs,
+  template <class Body>
+  static bool sameIDs(const std::vector<std::pair<std::string, Body>>& pairs,
                       std::span<const PlacedNote> slice) {
     if (pairs.size() != slice.size()) return false;
     for (std::size_t i = 0; i < pairs.size(); ++i)
@@ -127,19 +173,21 @@ class BodyFetch {
   const std::filesystem::path& dump_;
   const LogFunction& log_;
   const std::function<void(std::int64_t)>& progress_;
+  const std::function<void(HandedBodies)>& hand_;
   CancellationToken stop_;
-  Bodies result_;
   std::int64_t done_ = 0;
+  std::int64_t unreadCount_ = 0;
 };
 
 }  // namespace
 
-Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
-                   const std::filesystem::path& dump, const LogFunction& log,
-                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop) {
+void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+                       const std::filesystem::path& dump, const LogFunction& log,
+                       const std::function<void(std::int64_t done)>& progress,
+                       const std::function<void(HandedBodies)>& hand, CancellationToken stop) {
   // A chunk of 0 would never move on through a run.
   if (chunk < 1) throw std::invalid_argument("the body fetch's chunk must be at least 1");
-  BodyFetch fetch(folderID, dump, log, progress, stop);
+  BodyFetch fetch(folderID, dump, log, progress, hand, stop);
   for (const Run& run : unlockedRuns(notes)) {
     const auto length = static_cast<std::int64_t>(run.size());
     for (std::int64_t start = 0;; start += chunk) {
@@ -152,10 +200,25 @@ Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes
       if (start + chunk >= length) break;
     }
   }
-  Bodies bodies = fetch.takeResult();
-  if (!bodies.unreadIDs.empty())
-    writeLog(log,
-             "    " + std::to_string(bodies.unreadIDs.size()) + " notes could not be read and are left out");
+  if (fetch.unreadCount() > 0)
+    writeLog(log, "    " + std::to_string(fetch.unreadCount()) + " notes could not be read and are left out");
+}
+
+Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+                   const std::filesystem::path& dump, const LogFunction& log,
+                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop) {
+  Bodies bodies;
+  fetchBodiesHanded(
+      folderID, notes, chunk, dump, log, progress,
+      [&bodies](HandedBodies handed) {
+        for (HandedBody& note : handed.notes) {
+          if (note.unread)
+            bodies.unreadIDs.push_back(std::move(note.id));
+          else
+            bodies.bodies[note.id] = handed.body(note);
+        }
+      },
+      std::move(stop));
   return bodies;
 }
 
@@ -163,21 +226,10 @@ std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_vi
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
                                                                   CancellationToken stop) {
-  const std::string output =
-      osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
-  const std::string dump = readDump(path);
-  const DumpRecords read = readDumpRecords(dump, 0);
-  const std::optional<std::int64_t> counted = printedCount(output);
-  const auto records = static_cast<std::int64_t>(read.records.size());
-  if (read.unreadable > 0 || counted != records)
-    throw NotesError::refused(
-        "Notes wrote " + (counted ? std::to_string(*counted) : "an unknown number of") +
-        (counted == 1 ? " body" : " bodies") + ", but " + std::to_string(records) + " could be read" +
-        (read.unreadable > 0 ? " and " + std::to_string(read.unreadable) + " not" : ""));
+  RangeRecords range = fetchRangeRecords(folderID, first, last, path, std::move(stop));
   std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(read.records.size());
-  for (const std::vector<std::string_view>& fields : read.records)
-    pairs.emplace_back(pyStrip(fields[0]), fields[1]);
+  pairs.reserve(range.records.size());
+  for (auto& [id, place] : range.records) pairs.emplace_back(std::move(id), range.file->text(place));
   return pairs;
 }
 

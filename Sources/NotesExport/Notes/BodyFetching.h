@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "BodyByIDScript.h"
 #include "BodyRangeScript.h"
 #include "Cancellation.h"
+#include "DumpRecords.h"
 #include "Log.h"
 #include "NoteMeta.h"
 
@@ -23,6 +25,35 @@ struct Bodies {
   std::unordered_map<std::string, std::string> bodies;  // note id to HTML
   std::vector<std::string> unreadIDs;                   // given up, in the order given up
 };
+
+// One note that a range or a by-id fetch settled: its body lies in the range's dump file, or came
+// whole from a by-id fetch, or the fetch gave up on it.
+struct HandedBody {
+  std::string id;
+  bool unread = false;
+  std::optional<DumpPlace> place;  // in HandedBodies::file
+  std::string body;                // when there is no place
+};
+
+// The notes one range or one by-id fetch settled, in the folder's order, handed on as soon as they
+// are. A range's bodies stay in its dump file, held open under no name (the folder's dump path is
+// free for the next range), until they are read, one at a time: a range is never held in memory.
+struct HandedBodies {
+  std::vector<HandedBody> notes;
+  std::shared_ptr<const DumpFile> file;  // null when no note has a place
+
+  // The note's body. Throws std::filesystem::filesystem_error when the dump file cannot be read.
+  std::string body(const HandedBody& note) const { return note.place ? file->text(*note.place) : note.body; }
+};
+
+// Like fetchBodies, but hands on the notes of each range or single note to `hand` as soon as they
+// are settled, before `progress` hears of them, and keeps none: every unlocked note of `notes` is
+// handed on exactly once, in the folder's order. Between ranges the dump path holds a new empty file,
+// owner-only like the one it replaces. Throws what fetchBodies throws, and what `hand` throws.
+void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+                       const std::filesystem::path& dump, const LogFunction& log,
+                       const std::function<void(std::int64_t done)>& progress,
+                       const std::function<void(HandedBodies)>& hand, CancellationToken stop = {});
 
 // `notes` is the folder's listing (or a leading part of it), locked notes included; `chunk` (at
 // least 1) caps a range; `dump` is reused by every range. `progress` receives the running count of

@@ -1,7 +1,17 @@
 #include "DumpRecords.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "DumpSeparators.h"
+#include "FileDescriptor.h"
 #include "PyText.h"
+#include "UTF8.h"
 
 namespace ombel {
 
@@ -10,78 +20,159 @@ namespace {
 constexpr char unit = static_cast<char>(unitSeparator);
 constexpr char record = static_cast<char>(recordSeparator);
 
+// Cuts a dump at its record ends, knowing only where its separators are and reading the text
+// between them on demand from `Text`, which returns the text of a byte range of the dump (valid until
+// its next call).
+template <class Text>
 class DumpReader {
  public:
-  DumpReader(std::string_view dump, std::size_t fixedAfter, bool (*lastFits)(std::string_view))
-      : dump_(dump), fixedAfter_(fixedAfter), lastFits_(lastFits) {
-    for (std::size_t i = 0; i < dump.size(); ++i)
-      if (dump[i] == unit || dump[i] == record) separators_.push_back(i);
-  }
+  DumpReader(std::vector<Separator> separators, std::uint64_t size, std::size_t fixedAfter,
+             bool (*lastFits)(std::string_view), Text text)
+      : separators_(std::move(separators)),
+        size_(size),
+        fixedAfter_(fixedAfter),
+        lastFits_(lastFits),
+        text_(std::move(text)) {}
 
-  DumpRecords read() {
-    std::size_t start = 0;  // where the part being read begins
-    std::size_t first = 0;  // its first separator, as an index into separators_
+  DumpPlaces read() {
+    std::uint64_t start = 0;  // where the part being read begins
+    std::size_t first = 0;    // its first separator, as an index into separators_
     for (std::size_t k = 0; k < separators_.size(); ++k) {
       if (!endsARecord(k)) continue;
       takePart(start, first, k);
-      start = separators_[k] + 1;
+      start = separators_[k].at + 1;
       first = k + 1;
     }
     // What follows the last record end has no character 30 of its own: never a whole record.
-    skipOrCount(dump_.substr(start));
+    skipOrCount({start, size_ - start});
     return std::move(result_);
   }
 
  private:
-  bool isUnit(std::size_t k) const { return dump_[separators_[k]] == unit; }
+  bool isUnit(std::size_t k) const { return separators_[k].unit; }
 
-  std::string_view between(std::size_t k, std::size_t next) const {
-    return dump_.substr(separators_[k] + 1, separators_[next] - separators_[k] - 1);
+  DumpPlace between(std::size_t k, std::size_t next) const {
+    return {separators_[k].at + 1, separators_[next].at - separators_[k].at - 1};
   }
 
   // Whether the separator at index k can end a record. This looks only at the fixed fields around
   // it, never at where the part began, so every real record end passes whatever came before it.
-  bool endsARecord(std::size_t k) const {
+  bool endsARecord(std::size_t k) {
     if (isUnit(k) || k < fixedAfter_) return false;
     for (std::size_t j = 1; j <= fixedAfter_; ++j)
       if (!isUnit(k - j)) return false;
-    if (lastFits_ && fixedAfter_ > 0 && !lastFits_(between(k - 1, k))) return false;
+    if (lastFits_ && fixedAfter_ > 0 && !lastFits_(text_(between(k - 1, k)))) return false;
     return k + 1 == separators_.size() || isUnit(k + 1);
   }
 
   // The part from byte `start` up to the record end at separator index `end`, whose separators
   // begin at index `first`: a record when its id ends at a character 31 that comes before the fixed
   // fields' own.
-  void takePart(std::size_t start, std::size_t first, std::size_t end) {
+  void takePart(std::uint64_t start, std::size_t first, std::size_t end) {
     if (first + fixedAfter_ >= end || !isUnit(first)) {
-      skipOrCount(dump_.substr(start, separators_[end] - start));
+      skipOrCount({start, separators_[end].at - start});
       return;
     }
-    std::vector<std::string_view>& fields = result_.records.emplace_back();
+    std::vector<DumpPlace>& fields = result_.records.emplace_back();
     fields.reserve(fixedAfter_ + 2);
-    fields.push_back(dump_.substr(start, separators_[first] - start));
+    fields.push_back({start, separators_[first].at - start});
     const std::size_t freeEnd = end - fixedAfter_;
     fields.push_back(between(first, freeEnd));
     for (std::size_t k = freeEnd; k < end; ++k) fields.push_back(between(k, k + 1));
   }
 
   // White space (for Python, characters 28 to 31 are white space too) is no record and no loss.
-  void skipOrCount(std::string_view part) {
-    if (!pyStrip(part).empty()) ++result_.unreadable;
+  void skipOrCount(DumpPlace part) {
+    if (part.size > 0 && !pyStrip(text_(part)).empty()) ++result_.unreadable;
   }
 
-  std::string_view dump_;
+  std::vector<Separator> separators_;
+  std::uint64_t size_;
   std::size_t fixedAfter_;
   bool (*lastFits_)(std::string_view);
-  std::vector<std::size_t> separators_;  // byte offsets of every character 30 and 31
-  DumpRecords result_;
+  Text text_;
+  DumpPlaces result_;
 };
+
+std::vector<Separator> separatorsIn(std::string_view bytes, std::uint64_t offset,
+                                    std::vector<Separator> separators = {}) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == unit || bytes[i] == record) separators.push_back({offset + i, bytes[i] == unit});
+  return separators;
+}
+
+[[noreturn]] void failOn(const std::filesystem::path& path, const char* what, int error) {
+  throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
 
 }  // namespace
 
 DumpRecords readDumpRecords(std::string_view dump, std::size_t fixedAfter,
                             bool (*lastFits)(std::string_view)) {
-  return DumpReader(dump, fixedAfter, lastFits).read();
+  auto text = [dump](DumpPlace place) { return dump.substr(place.offset, place.size); };
+  DumpPlaces places = DumpReader(separatorsIn(dump, 0), dump.size(), fixedAfter, lastFits, text).read();
+  DumpRecords read;
+  read.unreadable = places.unreadable;
+  read.records.reserve(places.records.size());
+  for (const std::vector<DumpPlace>& fields : places.records) {
+    std::vector<std::string_view>& views = read.records.emplace_back();
+    views.reserve(fields.size());
+    for (const DumpPlace& field : fields) views.push_back(text(field));
+  }
+  return read;
+}
+
+DumpFile::DumpFile(const std::filesystem::path& path) : path_(path) {
+  descriptor_ = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Like readTextFile, a dump that is not there reads as empty.
+  if (!descriptor_.isOpen() && errno != ENOENT) failOn(path, "cannot open the dump", errno);
+}
+
+void DumpFile::detach() {
+  if (descriptor_.isOpen() && ::unlink(path_.c_str()) != 0 && errno != ENOENT)
+    failOn(path_, "cannot set the dump aside", errno);
+}
+
+std::string DumpFile::bytes(DumpPlace place) const {
+  std::string bytes(place.size, '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(descriptor_.get(), bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(place.offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failOn(path_, "cannot read the dump", errno);
+    if (got == 0) failOn(path_, "the dump ended early", EIO);
+    done += static_cast<std::size_t>(got);
+  }
+  return bytes;
+}
+
+std::string DumpFile::text(DumpPlace place) const {
+  // Fields end at ASCII separators, where no UTF-8 sequence and no CR LF pair can run across, so a
+  // field reads the same alone as within the whole dump.
+  return pyUniversalNewlines(decodeUTF8(bytes(place)));
+}
+
+DumpPlaces DumpFile::records(std::size_t fixedAfter, bool (*lastFits)(std::string_view)) const {
+  if (!descriptor_.isOpen()) return {};
+  std::vector<Separator> separators;
+  std::uint64_t size = 0;
+  std::string block(1 << 16, '\0');
+  for (;;) {
+    const ssize_t got = ::pread(descriptor_.get(), block.data(), block.size(), static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failOn(path_, "cannot read the dump", errno);
+    if (got == 0) break;
+    separators = separatorsIn(std::string_view(block.data(), static_cast<std::size_t>(got)), size,
+                              std::move(separators));
+    size += static_cast<std::uint64_t>(got);
+  }
+  std::string held;
+  auto text = [this, &held](DumpPlace place) -> std::string_view {
+    held = this->text(place);
+    return held;
+  };
+  return DumpReader(std::move(separators), size, fixedAfter, lastFits, text).read();
 }
 
 std::optional<std::int64_t> printedCount(std::string_view output) {

@@ -12,9 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "FileDescriptor.h"
 
 namespace ombel {
 
@@ -31,6 +35,49 @@ struct DumpRecords {
 // must satisfy `lastFits` when given. The views point into `dump`.
 DumpRecords readDumpRecords(std::string_view dump, std::size_t fixedAfter,
                             bool (*lastFits)(std::string_view field) = nullptr);
+
+// A byte range of a dump.
+struct DumpPlace {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+// A character 30 or 31 of a dump, at byte `at`.
+struct Separator {
+  std::uint64_t at = 0;
+  bool unit = false;  // character 31
+};
+
+// Where the records of a dump lie, cut as readDumpRecords cuts them.
+struct DumpPlaces {
+  std::vector<std::vector<DumpPlace>> records;  // each record's fields, as for DumpRecords
+  std::int64_t unreadable = 0;
+};
+
+// A dump file read in place, so that a dump of any size costs memory only for the field being read:
+// the records are found from the file's separators, and a field is read when it is asked for, as
+// UTF-8 with invalid sequences replaced and line ends translated (as readDump reads a whole dump).
+// The file stays open, so it can still be read once detach() has taken its name away.
+class DumpFile {
+ public:
+  // A missing file reads as empty. Throws std::filesystem::filesystem_error.
+  explicit DumpFile(const std::filesystem::path& path);
+
+  // Where the records lie, as readDumpRecords(readDump(path), fixedAfter, lastFits) would cut them.
+  // Throws std::filesystem::filesystem_error.
+  DumpPlaces records(std::size_t fixedAfter, bool (*lastFits)(std::string_view field) = nullptr) const;
+  // The text of one field. Throws std::filesystem::filesystem_error.
+  std::string text(DumpPlace place) const;
+  // Removes the file's name, keeping it open for reading, so that the path can be written anew.
+  // Throws std::filesystem::filesystem_error.
+  void detach();
+
+ private:
+  std::string bytes(DumpPlace place) const;
+
+  std::filesystem::path path_;
+  FileDescriptor descriptor_;
+};
 
 // The number a listing or range script printed as its result ("return count of theIds"), white
 // space around it ignored; absent when the output is not a decimal count.

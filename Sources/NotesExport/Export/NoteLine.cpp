@@ -1,0 +1,74 @@
+#include "NoteLine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "OutputFile.h"
+#include "PrivateFolder.h"
+
+namespace ombel {
+
+namespace {
+
+constexpr std::size_t bufferSize = 1 << 20;
+
+[[noreturn]] void fail(const std::filesystem::path& path, const char* what, int error) {
+  throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+}  // namespace
+
+SpilledLines::SpilledLines(const std::filesystem::path& folder)
+    : path_(folder / ("lines-" + newUUIDText() + ".jsonl")) {
+  createPrivateFile(path_);
+  descriptor_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+  const int error = errno;
+  removeQuietly(path_);
+  if (!descriptor_.isOpen()) fail(path_, "cannot open the spill file", error);
+}
+
+void SpilledLines::add(std::string_view created, std::string_view id, std::string_view json) {
+  LineKey& line = lines_.emplace_back();
+  line.keys = keyBytes_.size();
+  line.createdSize = static_cast<std::uint32_t>(created.size());
+  line.idSize = static_cast<std::uint32_t>(id.size());
+  line.offset = written_ + buffer_.size();
+  line.size = json.size() + 1;
+  keyBytes_.append(created).append(id);
+  if (json.size() >= bufferSize) {
+    flush();
+    if (const int error = writeAll(descriptor_.get(), json))
+      fail(path_, "cannot write the spill file", error);
+    written_ += json.size();
+    buffer_ += '\n';
+  } else {
+    buffer_.append(json).append(1, '\n');
+  }
+  if (buffer_.size() >= bufferSize) flush();
+}
+
+void SpilledLines::flush() {
+  if (buffer_.empty()) return;
+  if (const int error = writeAll(descriptor_.get(), buffer_))
+    fail(path_, "cannot write the spill file", error);
+  written_ += buffer_.size();
+  buffer_.clear();
+}
+
+void SpilledLines::read(std::uint64_t offset, std::uint64_t size, std::string& into) const {
+  into.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        ::pread(descriptor_.get(), into.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(path_, "cannot read the spill file", errno);
+    if (got == 0) fail(path_, "the spill file ended early", EIO);
+    done += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace ombel
