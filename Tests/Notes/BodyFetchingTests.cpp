@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -214,6 +215,39 @@ TEST(BodyFetchingTest, LeavesANoteUnreadWhenItsIDIsRefusedAndGoesOn) {
   expectProgressLine(fetch.log[2], "3/3", 3);
   EXPECT_EQ(fetch.log[3], "    1 notes could not be read and are left out");
   EXPECT_EQ(fetch.progress, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(BodyFetchingTest, HandsOnEachRangeOnceInOrderBeforeItsProgressAndFreesTheDumpPathForTheNext) {
+  nlohmann::json notes = numberedNotes(7);
+  notes[2]["locked"] = true;
+  notes[5]["faults"] = {{"refuseInRange", "Notes got an error: AppleEvent timed out."}};
+  const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
+  std::vector<std::string> events;  // "hand ID:BODY ..." and "progress N", as they came
+  std::vector<HandedBodies> kept;   // held past the next range, which rewrites the dump path
+  fetchBodiesHanded(
+      standInFolderID, standInListing(notes), 2, standIn.dump(), {},
+      [&](std::int64_t done) { events.push_back("progress " + std::to_string(done)); },
+      [&](HandedBodies handed) {
+        std::string event = "hand";
+        for (const HandedBody& note : handed.notes)
+          event +=
+              " " + note.id.substr(note.id.rfind('p')) + ":" + (note.unread ? "unread" : handed.body(note));
+        events.push_back(event);
+        // The dump path is a new, empty, owner-only file, ready for the next range.
+        EXPECT_EQ(std::filesystem::file_size(standIn.dump()), 0u);
+        EXPECT_EQ(std::filesystem::status(standIn.dump()).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        kept.push_back(std::move(handed));
+      });
+  const std::string b = "<div>body ";
+  EXPECT_EQ(events, (std::vector<std::string>{"hand p1:" + b + "1</div> p2:" + b + "2</div>", "progress 2",
+                                              "hand p4:" + b + "4</div> p5:" + b + "5</div>", "progress 4",
+                                              "hand p6:" + b + "6</div>", "progress 5",
+                                              "hand p7:" + b + "7</div>", "progress 6"}));
+  // Every range's bodies read the same once later ranges have come.
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[0].body(kept[0].notes[1]), b + "2</div>");
+  EXPECT_EQ(kept[1].body(kept[1].notes[0]), b + "4</div>");
 }
 
 TEST(BodyFetchingTest, LeavesEveryNoteUnreadWhenTheHostCannotStart) {

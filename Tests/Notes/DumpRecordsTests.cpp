@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "NoteListing.h"
+#include "RandomText.h"
+#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
@@ -144,6 +150,66 @@ TEST(DumpRecordsTest, ReadsThePrintedCount) {
       {"\xEF\xBC\x91", std::nullopt},
   };
   for (const auto& [output, expected] : cases) EXPECT_EQ(printedCount(output), expected) << output;
+}
+
+// What DumpFile finds in place, each field read on its own, against the whole dump read at once.
+Records readInPlace(const std::filesystem::path& path, std::size_t fixedAfter,
+                    bool (*lastFits)(std::string_view), std::int64_t& unreadable) {
+  const DumpFile file(path);
+  const DumpPlaces places = file.records(fixedAfter, lastFits);
+  unreadable = places.unreadable;
+  Records records;
+  for (const std::vector<DumpPlace>& fields : places.records) {
+    std::vector<std::string>& texts = records.emplace_back();
+    for (const DumpPlace& field : fields) texts.push_back(file.text(field));
+  }
+  return records;
+}
+
+TEST(DumpFileTest, FindsWhatTheWholeDumpReadAtOnceHoldsWhateverItsBytes) {
+  const testing::TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "dump.notes";
+  testing::RandomText random(13);
+  for (int round = 0; round < 400; ++round) {
+    // Records, separators and line ends of any kind, invalid UTF-8, and now and then a body longer
+    // than the reader's block, so that fields run across blocks.
+    std::string dump;
+    const std::size_t records = random.pick(6);
+    for (std::size_t r = 0; r < records; ++r) {
+      dump += random.text(4) + US + random.text(20);
+      if (random.chance(0.1)) dump += std::string(70000 + random.pick(70000), 'x') + random.text(3);
+      if (round % 2 == 1)
+        dump += US + random.text(2) + US + random.text(2) + US + (random.chance(0.8) ? "true" : "no");
+      dump += random.chance(0.9) ? RS : random.text(2);
+    }
+    std::ofstream(path, std::ios::binary) << dump;
+    const std::size_t fixedAfter = round % 2 == 1 ? 3 : 0;
+    bool (*lastFits)(std::string_view) = round % 2 == 1 ? isFlag : nullptr;
+    const std::string whole = readDump(path);
+    const DumpRecords expected = readDumpRecords(whole, fixedAfter, lastFits);
+    std::int64_t unreadable = -1;
+    EXPECT_EQ(readInPlace(path, fixedAfter, lastFits, unreadable), texts(expected)) << "round " << round;
+    EXPECT_EQ(unreadable, expected.unreadable) << "round " << round;
+  }
+}
+
+TEST(DumpFileTest, ReadsAMissingDumpAsEmptyAndKeepsReadingOnceDetached) {
+  const testing::TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "dump.notes";
+  std::int64_t unreadable = -1;
+  EXPECT_EQ(readInPlace(path, 0, nullptr, unreadable), Records());
+  EXPECT_EQ(unreadable, 0);
+
+  std::ofstream(path, std::ios::binary) << "id-1" + US + "a\r\nb" + RS + "id-2" + US + "c" + RS;
+  DumpFile file(path);
+  file.detach();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::ofstream(path, std::ios::binary) << "other";  // the path written anew leaves the file as it was
+  const DumpPlaces places = file.records(0);
+  ASSERT_EQ(places.records.size(), 2u);
+  EXPECT_EQ(file.text(places.records[0][0]), "id-1");
+  EXPECT_EQ(file.text(places.records[0][1]), "a\nb");
+  EXPECT_EQ(file.text(places.records[1][1]), "c");
 }
 
 }  // namespace
