@@ -1,5 +1,7 @@
 # The front door. Every target installs what is missing first, so each works on a fresh machine.
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+# The libraries of the end-to-end export benchmark; 100000 on request (it takes a while).
+BENCH_SIZES ?= 1000,10000
 
 .PHONY: all deps build test portable sanitize bench demo app fuzz package format clean
 
@@ -40,6 +42,7 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	scripts/run-benchmarks.sh build/bench
+	scripts/bench-export.py --build build/bench --sizes $(BENCH_SIZES) --jobs $(JOBS)
 
 # Builds only the exporter and the stand-in host, quietly; the configure and build log shows on failure.
 demo: deps

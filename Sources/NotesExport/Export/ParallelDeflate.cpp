@@ -85,6 +85,9 @@ struct ParallelDeflater::Block {
     crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(input.data()), static_cast<uInt>(input.size())));
     failure = deflater.deflateBlock(input, dictionary, last, output);
+    // What waits to be copied holds only its compressed bytes.
+    output.shrink_to_fit();
+    dictionary = std::string();
   }
 };
 
@@ -191,8 +194,8 @@ std::size_t ParallelDeflater::read(char* into, std::size_t size) {
       return count;
     }
     if (current_ && current_->last) return 0;
-    // Two blocks a thread in flight keep every worker busy while this thread copies.
-    while (!inputEnded_ && inFlight_.size() < 2 * static_cast<std::size_t>(threads_)) submitNext();
+    // A block for each worker and two more keep every worker busy while this thread copies.
+    while (!inputEnded_ && inFlight_.size() < static_cast<std::size_t>(threads_) + 2) submitNext();
     {
       std::unique_lock lock(mutex_);
       blockDone_.wait(lock, [this] { return inFlight_.front()->done; });
@@ -206,7 +209,6 @@ std::size_t ParallelDeflater::read(char* into, std::size_t size) {
     size_ += current_->input.size();
     compressedSize_ += current_->output.size();
     current_->input = std::string();
-    current_->dictionary = std::string();
   }
 }
 
