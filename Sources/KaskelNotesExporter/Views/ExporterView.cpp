@@ -1,5 +1,6 @@
 #include "ExporterView.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QShortcut>
 
@@ -95,6 +96,14 @@ void ExporterView::modelChanged() {
     return;
   }
   screen_->refresh();
+}
+
+void ExporterView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Once the new palette has reached every widget: a screen taken out of the window meanwhile
+  // would become a window of its own and take the activation with it.
+  if (event->type() == QEvent::PaletteChange && screen_)
+    QTimer::singleShot(0, this, [this] { showScreen(kind_); });
 }
 
 void ExporterView::press(QPushButton* button) {

@@ -26,6 +26,11 @@ class ExporterView : public QWidget {
   // again" that fails or finds nothing again) is still seen to have been asked for.
   static constexpr int minimumWaitMilliseconds = 500;
 
+ protected:
+  // A new palette (the system's appearance turned light or dark) builds the screen afresh, since
+  // its colours are worked out from the palette as it is built.
+  void changeEvent(QEvent* event) override;
+
  private:
   // The screens; `choosing` has two forms, the list and the one for an empty library.
   enum class Kind { start, waiting, choosing, empty, exporting, done, failed };

@@ -921,15 +921,16 @@ void ExporterWindowTests::textsHaveAAContrast_data() { focusRingIsClearlyVisible
 void ExporterWindowTests::textsHaveAAContrast() {
   QFETCH(bool, dark);
   const QPalette light = QApplication::palette();
-  if (dark) {
+  const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+  // The appearance turns dark while the window is open, as macOS turns it at dusk.
+  const auto turnDark = [] {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
     palette.setColor(QPalette::WindowText, QColor(0xdd, 0xdd, 0xdd));
     palette.setColor(QPalette::Highlight, QColor(0x0a, 0x5f, 0xd0));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     QApplication::setPalette(palette);
-  }
-  const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+  };
   useLibrary(
       json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two", {{"locked", true}})})),
                    folder(7, "Recently Deleted", json::array({note(9, "Gone")}))}));
@@ -965,6 +966,11 @@ void ExporterWindowTests::textsHaveAAContrast() {
             qPrintable(button->text()));
     }
   };
+  if (dark) {
+    turnDark();
+    QTRY_COMPARE(window_->palette().color(QPalette::Window), QColor(0x1e, 0x1e, 0x1e));
+    QTest::qWait(0);
+  }
   check("start");
   findFolders();
   check("choosing");
@@ -972,6 +978,8 @@ void ExporterWindowTests::textsHaveAAContrast() {
   QTRY_VERIFY(shows("done"));
   check("done");
   QVERIFY(checked > 10);
+  const QColor title = widget("title")->palette().color(QPalette::WindowText);
+  QVERIFY(contrastRatio(title, window_->palette().color(QPalette::Window)) > 7);
 }
 
 void ExporterWindowTests::anEmptyLibraryHasItsOwnScreenAndTryAgainIsSeenToWork() {
