@@ -167,14 +167,16 @@ void exportOfALibrary(benchmark::State& state) {
     writeLibrary(path, notes, folder, folder, true);
     folderLibraries.emplace("Folder " + std::to_string(folder), path);
   }
-  // The pin reader finds Notes' database under HOME, which it reads once per process.
-  setenv("HOME", root.c_str(), 1);
   const std::string pins = "'" + standInHost.string() + "' --write-pins-database '" + root.string() +
                            "' --library '" + listing.string() + "' >/dev/null";
   if (std::system(pins.c_str()) != 0) state.SkipWithError("cannot write the pins database");
-  setenv("OMBEL_OSASCRIPT", standInHost.c_str(), 1);
 
   ExportOptions options;
+  // Notes' database in the benchmark's own home, the stand-in host for Notes.
+  options.environment = readEnvironment();
+  options.environment.scriptHost = standInHost;
+  options.environment.home = root;
+  options.environment.noteStore = noteStoreIn(root);
   options.zone = "Europe/Berlin";
   const auto step = [&](const ExportStep& event) {
     if (const Listing* listed = std::get_if<Listing>(&event))

@@ -27,7 +27,8 @@ nlohmann::json notesWithBodies(int count, std::size_t bodyBytes) {
 void rangeOf100NotesOf3KB(benchmark::State& state) {
   const testing::StandInNotes standIn(testing::standInLibrary(notesWithBodies(100, 3000)), standInHost);
   for (auto _ : state)
-    benchmark::DoNotOptimize(fetchBodiesRange(testing::standInFolderID, 1, 100, standIn.dump()));
+    benchmark::DoNotOptimize(
+        fetchBodiesRange(standIn.environment(), testing::standInFolderID, 1, 100, standIn.dump()));
 }
 BENCHMARK(rangeOf100NotesOf3KB)->Unit(benchmark::kMillisecond);
 
@@ -36,7 +37,8 @@ void bodiesOfAFolderOf1000Notes(benchmark::State& state) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), standInHost);
   const std::vector<NoteMeta> metas = testing::standInListing(notes);
   for (auto _ : state)
-    benchmark::DoNotOptimize(fetchBodies(testing::standInFolderID, metas, 100, standIn.dump(), {}, {}));
+    benchmark::DoNotOptimize(
+        fetchBodies(standIn.environment(), testing::standInFolderID, metas, 100, standIn.dump(), {}, {}));
 }
 BENCHMARK(bodiesOfAFolderOf1000Notes)->Unit(benchmark::kMillisecond);
 
@@ -44,7 +46,8 @@ void listingOfAFolderOf1000Notes(benchmark::State& state) {
   const testing::StandInNotes standIn(testing::standInLibrary(notesWithBodies(1000, 3000)), standInHost);
   const Stamper stamper("Europe/Berlin");
   for (auto _ : state)
-    benchmark::DoNotOptimize(fetchFolderNotes(testing::standInFolderID, standIn.dump(), stamper));
+    benchmark::DoNotOptimize(
+        fetchFolderNotes(standIn.environment(), testing::standInFolderID, standIn.dump(), stamper));
 }
 BENCHMARK(listingOfAFolderOf1000Notes)->Unit(benchmark::kMillisecond);
 

@@ -13,9 +13,12 @@
 namespace ombel {
 namespace {
 
-void useStandInHost(const std::filesystem::path& library) {
-  setenv("OMBEL_OSASCRIPT", OMBEL_BINARY_DIR "/bin/ombel-stand-in-host", 1);
+// The stand-in host answering from `library`.
+Environment useStandInHost(const std::filesystem::path& library) {
   setenv("OMBEL_NOTES_LIBRARY", library.c_str(), 1);
+  Environment environment = readEnvironment();
+  environment.scriptHost = OMBEL_BINARY_DIR "/bin/ombel-stand-in-host";
+  return environment;
 }
 
 // The listing script against a library without folders: little more than the round trip itself.
@@ -23,15 +26,16 @@ void scriptRoundTrip(benchmark::State& state) {
   const std::filesystem::path folder =
       createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-bench-");
   std::ofstream(folder / "library.json") << R"({"store": "S", "accounts": []})";
-  useStandInHost(folder / "library.json");
-  for (auto _ : state) benchmark::DoNotOptimize(osascript(folderListingScript, "JavaScript", scriptTimeout));
+  const Environment environment = useStandInHost(folder / "library.json");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(osascript(environment, folderListingScript, "JavaScript", scriptTimeout));
   removeQuietly(folder);
 }
 BENCHMARK(scriptRoundTrip)->Unit(benchmark::kMillisecond);
 
 void folderListingOfTheSampleLibrary(benchmark::State& state) {
-  useStandInHost(OMBEL_SOURCE_DIR "/Samples/SampleLibrary.json");
-  for (auto _ : state) benchmark::DoNotOptimize(fetchFolders());
+  const Environment environment = useStandInHost(OMBEL_SOURCE_DIR "/Samples/SampleLibrary.json");
+  for (auto _ : state) benchmark::DoNotOptimize(fetchFolders(environment));
 }
 BENCHMARK(folderListingOfTheSampleLibrary)->Unit(benchmark::kMillisecond);
 

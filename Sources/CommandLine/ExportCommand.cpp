@@ -18,6 +18,7 @@
 #include "Interruption.h"
 #include "NearestNames.h"
 #include "Notes/NotesError.h"
+#include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
 #include "ScriptHostCheck.h"
 #include "System/Cancellation.h"
@@ -55,8 +56,10 @@ std::int64_t wholeNumber(const std::string& option, const std::string& text, std
   return value;
 }
 
-ExportOptions optionsFor(const ExportArguments& arguments) {
+ExportOptions optionsFor(const Environment& environment, const ExportArguments& arguments) {
   ExportOptions options;
+  options.environment = environment;
+  options.zone = environment.zone;
   options.countOnly = arguments.dryRun;
   if (arguments.maxNotes)
     options.maxNotes = wholeNumber("--max-notes", *arguments.maxNotes, 1, INT64_MAX, "of notes, 1 or more");
@@ -94,13 +97,13 @@ class OutputFailure : public std::runtime_error {
 
 }  // namespace
 
-int runExport(const ExportArguments& arguments, Interruption& interruption,
+int runExport(const Environment& environment, const ExportArguments& arguments, Interruption& interruption,
               const std::filesystem::path& programFolder) {
   // Everything that can be checked without Notes is, before Notes is asked anything.
-  ExportOptions options = optionsFor(arguments);
+  ExportOptions options = optionsFor(environment, arguments);
   const std::optional<std::filesystem::path> destination =
       arguments.dryRun ? std::nullopt : std::optional(checkedDestination(arguments.out));
-  requireScriptHost(programFolder);
+  requireScriptHost(environment, programFolder);
 
   CancellationSource source;
   const CancellationToken stop = source.token();
@@ -125,7 +128,7 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
   try {
     if (standardOutputUnusable()) throw OutputFailure("cannot write to standard output");
     progress.asking();
-    folders = listFolders(stop);
+    folders = listFolders(environment, stop);
     std::optional<std::set<std::string>> chosen;
     if (!arguments.folders.empty()) {
       chosen = chooseFolders(folders, arguments.folders);
@@ -157,7 +160,8 @@ int runExport(const ExportArguments& arguments, Interruption& interruption,
         throw std::runtime_error(nothingExported(summary));
       if (summary.bundle()) throwIfStopped();
     };
-    packed = exportAndPack(options, workRoot(), log, step, stop, {afterRun, throwIfStopped});
+    packed = exportAndPack(options, workRoot(environment.temporaryDirectory), log, step, stop,
+                           {afterRun, throwIfStopped});
   } catch (...) {
     if (ran) throw;
     progress.finish();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "System/Environment.h"
+
 namespace ombel {
 
 class Interruption;
@@ -25,7 +27,7 @@ struct ExportArguments {
 // Exports the chosen folders to a bundle and prints a summary. Returns the exit status. Throws
 // UsageError for options that cannot be followed (checked before Notes is asked anything) and the
 // export's errors; `programFolder` is where ombel-export lies, to name the stand-in host beside it.
-int runExport(const ExportArguments& arguments, Interruption& interruption,
+int runExport(const Environment& environment, const ExportArguments& arguments, Interruption& interruption,
               const std::filesystem::path& programFolder);
 
 }  // namespace ombel

@@ -15,7 +15,7 @@
 
 namespace ombel {
 
-int runFolders(bool json, CancellationToken stop) {
+int runFolders(const Environment& environment, bool json, CancellationToken stop) {
   std::vector<NotesFolder> folders;
   {
     // A spinner keeps the terminal from looking stuck while Notes answers; off a terminal nothing
@@ -25,7 +25,7 @@ int runFolders(bool json, CancellationToken stop) {
       progress.emplace(stderr);
       progress->asking();
     }
-    folders = listFolders(stop);
+    folders = listFolders(environment, stop);
   }
   const CanonicalNameSet deleted(deletedFolderNames());
 

@@ -3,18 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
-#include "Notes/ScriptRunner.h"
-
 namespace ombel {
 
-void requireScriptHost(const std::filesystem::path& programFolder) {
-  const std::filesystem::path host = scriptHostPath();
+void requireScriptHost(const Environment& environment, const std::filesystem::path& programFolder) {
+  const std::filesystem::path& host = environment.scriptHost;
   std::error_code error;
   std::string why;
   if (std::filesystem::is_directory(host, error))
@@ -24,13 +21,11 @@ void requireScriptHost(const std::filesystem::path& programFolder) {
   else
     return;
 
-  const char* chosen = std::getenv("OMBEL_OSASCRIPT");
-  const bool fromEnvironment = chosen && *chosen;
   const std::filesystem::path standIn = programFolder / "ombel-stand-in-host";
   const std::string standInShown =
       !programFolder.empty() && access(standIn.c_str(), X_OK) == 0 ? standIn.string() : "ombel-stand-in-host";
   throw std::runtime_error("cannot run the scripting host " + host.string() +
-                           (fromEnvironment ? " (named by OMBEL_OSASCRIPT)" : "") + ": " + why +
+                           (environment.scriptHostNamed ? " (named by OMBEL_OSASCRIPT)" : "") + ": " + why +
                            ". To export without Notes, point OMBEL_OSASCRIPT at the stand-in host and "
                            "OMBEL_NOTES_LIBRARY at a library file, as OMBEL_OSASCRIPT=" +
                            standInShown + " OMBEL_NOTES_LIBRARY=Samples/SampleLibrary.json");

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include "System/Environment.h"
+
 namespace ombel {
 
-// Throws std::runtime_error when scriptHostPath() names no program that can be run: the message
+// Throws std::runtime_error when environment.scriptHost names no program that can be run: the message
 // names the program tried, why it cannot run, and how to point OMBEL_OSASCRIPT at the stand-in host
 // (naming it where it lies beside this program in `programFolder`, when it does).
-void requireScriptHost(const std::filesystem::path& programFolder);
+void requireScriptHost(const Environment& environment, const std::filesystem::path& programFolder);
 
 }  // namespace ombel

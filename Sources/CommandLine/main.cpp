@@ -17,6 +17,7 @@
 #include "Interruption.h"
 #include "Notes/NotesError.h"
 #include "ScriptHostCheck.h"
+#include "System/Environment.h"
 #include "TerminalText.h"
 #include "UsageError.h"
 #include "VerifyCommand.h"
@@ -53,6 +54,8 @@ void holdStandardDescriptors() {
 
 int main(int argc, char** argv) {
   holdStandardDescriptors();
+  // The only place the program reads its environment (OMBEL_OSASCRIPT, TMPDIR, HOME, TZ).
+  const ombel::Environment environment = ombel::readEnvironment();
   // A reader that went away (`ombel-export export | head`) makes a write fail, which every command
   // reports and cleans up after, instead of ending the program where it stands.
   signal(SIGPIPE, SIG_IGN);
@@ -143,11 +146,12 @@ int main(int argc, char** argv) {
   return delivered([&] {
     try {
       if (folders->parsed()) {
-        ombel::requireScriptHost(std::filesystem::path(argv[0]).parent_path());
-        return ombel::runFolders(foldersJSON, interruption->token());
+        ombel::requireScriptHost(environment, std::filesystem::path(argv[0]).parent_path());
+        return ombel::runFolders(environment, foldersJSON, interruption->token());
       }
       if (exportCommand->parsed())
-        return ombel::runExport(exportArguments, *interruption, std::filesystem::path(argv[0]).parent_path());
+        return ombel::runExport(environment, exportArguments, *interruption,
+                                std::filesystem::path(argv[0]).parent_path());
       if (convert->parsed()) return ombel::runConvert(convertArguments);
       return ombel::runVerify(bundle, verifyJSON);
     } catch (const ombel::UsageError& error) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "EnvironmentChange.h"
 #include "TemporaryDirectory.h"
 #include "TemporaryFolder.h"
 
@@ -25,12 +24,10 @@ TEST(BundleFileName, IsTheUTCDate) {
 
 TEST(WorkRoot, FollowsTMPDIRWhenItNamesAFolderAndElseThePlatformsOwn) {
   const testing::TemporaryFolder folder;
-  testing::EnvironmentChange environment("TMPDIR", folder.path().string());
-  EXPECT_EQ(workRoot(), folder.path() / "OmbelNotesExporter");
-  environment.set("TMPDIR", (folder.path() / "somewhere" / "else").string());
-  EXPECT_EQ(workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
-  environment.set("TMPDIR", "");
-  EXPECT_EQ(workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
+  EXPECT_EQ(workRoot(TemporaryDirectory(folder.path().string())), folder.path() / "OmbelNotesExporter");
+  EXPECT_EQ(workRoot(TemporaryDirectory((folder.path() / "somewhere" / "else").string())),
+            platformTemporaryDirectory() / "OmbelNotesExporter");
+  EXPECT_EQ(workRoot(TemporaryDirectory("")), platformTemporaryDirectory() / "OmbelNotesExporter");
 }
 
 }  // namespace

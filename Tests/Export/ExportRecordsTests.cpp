@@ -27,18 +27,15 @@ TEST(ExportOptionsTest, DefaultsToAFullRunOfEveryFolderWithoutANoteLimit) {
     EXPECT_TRUE(options.includes(folder)) << folder.folder;
 }
 
-// The zone is taken once, when the options are made, so a later change of the system's zone (here
-// through TZ) leaves existing options as they were.
-TEST(ExportOptionsTest, KeepsTheZoneThatWasCurrentWhenTheyWereMade) {
-  std::optional<ExportOptions> tokyo, newYork;
-  {
-    testing::EnvironmentChange environment("TZ", "Asia/Tokyo");
-    tokyo.emplace();
-    environment.set("TZ", "America/New_York");
-    newYork.emplace();
-  }
-  EXPECT_EQ(tokyo->zone, "Asia/Tokyo");
-  EXPECT_EQ(newYork->zone, "America/New_York");
+// Options made in the library read nothing from the process: the zone and the environment are
+// what the front ends read once and pass in.
+TEST(ExportOptionsTest, ReadNothingFromTheProcessEnvironment) {
+  testing::EnvironmentChange environment("TZ", "Asia/Tokyo");
+  environment.set("OMBEL_OSASCRIPT", "/opt/host");
+  const ExportOptions options;
+  EXPECT_EQ(options.zone, "UTC");
+  EXPECT_EQ(options.environment.scriptHost, "/usr/bin/osascript");
+  EXPECT_EQ(options.environment.zone, "UTC");
 }
 
 }  // namespace

@@ -218,8 +218,9 @@ TEST_F(ExportRunTest, LogsTheFoldersThePinsAndEachFolder) {
 TEST_F(ExportRunTest, LogsWhyTMPDIRWasPassedOverAndLeavesItUncreated) {
   useLibrary(library({account("iCloud", {folder(1, "A", twoNotes(1))})}));
   const std::filesystem::path missing = temporary() / "missing";
-  EnvironmentChange environment("TMPDIR", missing.string());
-  run(berlin());
+  ExportOptions options = berlin();
+  options.environment.temporaryDirectory = TemporaryDirectory(missing.string());
+  run(options);
   ASSERT_FALSE(record().log.empty());
   EXPECT_EQ(record().log.front(), "TMPDIR " + missing.string() + " does not exist; temporary files go to " +
                                       platformTemporaryDirectory().string());
@@ -254,7 +255,7 @@ TEST_F(ExportRunTest, RejectsAChunkOrNoteLimitBelowOneOrAnUnknownZoneBeforeRunni
                {100, -1, "Europe/Berlin"},
                {100, std::nullopt, "Europe/Berlinn"}};
   for (const auto& c : cases) {
-    ExportOptions options;
+    ExportOptions options = berlin();
     options.chunk = c.chunk;
     options.maxNotes = c.maxNotes;
     options.zone = c.zone;

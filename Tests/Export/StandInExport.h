@@ -1,5 +1,6 @@
-// End-to-end export runs against the stand-in scripting host: a library file, a private TMPDIR, a
-// work folder and the host's call log, set up for one test and checked and removed after it.
+// End-to-end export runs against the stand-in scripting host: a library file, a private temporary
+// directory and home, a work folder and the host's call log, set up for one test and checked and
+// removed after it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -80,23 +81,13 @@ struct RunRecord {
   std::vector<ExportStep> steps;
 };
 
-// The pin reader fixes Notes' database path from HOME on its first use, so every test of a program
-// shares one home, made once.
-inline const std::filesystem::path& sharedHome() {
-  static TemporaryFolder home;
-  static const bool set = (setenv("HOME", home.path().c_str(), 1), true);
-  (void)set;
-  return home.path();
-}
-
 class StandInExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sharedHome();  // made before TMPDIR points into this test's folder
     std::filesystem::create_directories(temporary());
     std::filesystem::create_directories(work());
-    environment_.set("TMPDIR", temporary().string());
-    environment_.set("OMBEL_OSASCRIPT", standInHost().string());
+    std::filesystem::create_directories(home());
+    // What the host itself reads, in the environment it inherits.
     environment_.set("OMBEL_NOTES_LIBRARY", (root_.path() / "library.json").string());
     environment_.set("OMBEL_STAND_IN_CALL_LOG", callLogPath().string());
   }
@@ -112,14 +103,13 @@ class StandInExportTest : public ::testing::Test {
   // Writes the library file and Notes' database with the library's pins.
   void useLibrary(const nlohmann::json& library) {
     std::ofstream(root_.path() / "library.json") << library.dump();
-    const std::string command = "'" + standInHost().string() + "' --write-pins-database '" +
-                                sharedHome().string() + "' --library '" +
-                                (root_.path() / "library.json").string() + "' >/dev/null";
+    const std::string command = "'" + standInHost().string() + "' --write-pins-database '" + home().string() +
+                                "' --library '" + (root_.path() / "library.json").string() + "' >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot write the pins database");
   }
 
   // Removes Notes' database, so the pins cannot be read.
-  void removePinsDatabase() { std::filesystem::remove_all(sharedHome() / "Library"); }
+  void removePinsDatabase() { std::filesystem::remove_all(home() / "Library"); }
 
   ExportSummary run(const ExportOptions& options, CancellationToken stop = {}) {
     record_ = {};
@@ -128,9 +118,20 @@ class StandInExportTest : public ::testing::Test {
         [this](const ExportStep& step) { record_.steps.push_back(step); }, stop);
   }
 
-  // Options for a deterministic run: stamps in Europe/Berlin.
-  static ExportOptions berlin() {
+  // The stand-in host, this test's temporary directory, and Notes' database in its home.
+  Environment environment() const {
+    Environment environment;
+    environment.scriptHost = standInHost();
+    environment.temporaryDirectory = TemporaryDirectory(temporary().string());
+    environment.home = home();
+    environment.noteStore = noteStoreIn(home());
+    return environment;
+  }
+
+  // Options for a deterministic run in environment(): stamps in Europe/Berlin.
+  ExportOptions berlin() const {
     ExportOptions options;
+    options.environment = environment();
     options.zone = "Europe/Berlin";
     return options;
   }
@@ -145,6 +146,7 @@ class StandInExportTest : public ::testing::Test {
 
   std::filesystem::path work() const { return root_.path() / "work"; }
   std::filesystem::path temporary() const { return root_.path() / "tmp"; }
+  std::filesystem::path home() const { return root_.path() / "home"; }
 
  private:
   std::filesystem::path callLogPath() const { return root_.path() / "calls.log"; }

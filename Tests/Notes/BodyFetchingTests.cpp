@@ -49,7 +49,7 @@ Fetch fetchFromStandIn(const nlohmann::json& notes, std::int64_t chunk,
   const testing::StandInNotes standIn(testing::standInLibrary(notes, faults), testing::standInHost());
   Fetch fetch;
   fetch.bodies = fetchBodies(
-      standInFolderID, standInListing(notes), chunk, standIn.dump(),
+      standIn.environment(), standInFolderID, standInListing(notes), chunk, standIn.dump(),
       [&](const std::string& line) { fetch.log.push_back(line); },
       [&](std::int64_t done) { fetch.progress.push_back(done); });
   fetch.calls = standIn.calls();
@@ -225,7 +225,7 @@ TEST(BodyFetchingTest, HandsOnEachRangeOnceInOrderBeforeItsProgressAndFreesTheDu
   std::vector<std::string> events;  // "hand ID:BODY ..." and "progress N", as they came
   std::vector<HandedBodies> kept;   // held past the next range, which rewrites the dump path
   fetchBodiesHanded(
-      standInFolderID, standInListing(notes), 2, standIn.dump(), {},
+      standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(), {},
       [&](std::int64_t done) { events.push_back("progress " + std::to_string(done)); },
       [&](HandedBodies handed) {
         std::string event = "hand";
@@ -254,8 +254,9 @@ TEST(BodyFetchingTest, LeavesEveryNoteUnreadWhenTheHostCannotStart) {
   const nlohmann::json notes = numberedNotes(2);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), "/nonexistent/ombel-host");
   std::vector<std::string> log;
-  const Bodies bodies = fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(),
-                                    [&](const std::string& line) { log.push_back(line); }, {});
+  const Bodies bodies =
+      fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
+                  [&](const std::string& line) { log.push_back(line); }, {});
   EXPECT_EQ(bodies.unreadIDs, (std::vector<std::string>{standInNoteID(1), standInNoteID(2)}));
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0].rfind("    note " + standInNoteID(1) + " refused as a range: ", 0), 0u) << log[0];
@@ -267,8 +268,10 @@ TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
   const nlohmann::json notes = numberedNotes(3);
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"notAllowed", true}}),
                                       testing::standInHost());
-  EXPECT_EQ(testing::notesErrorOf(
-                [&] { fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {}); }),
+  EXPECT_EQ(testing::notesErrorOf([&] {
+              fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
+                          {}, {});
+            }),
             NotesError::notAllowed());
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 3)});
 }
@@ -278,14 +281,14 @@ TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   CancellationSource cancelledBefore;
   cancelledBefore.cancel();
-  EXPECT_THROW(
-      fetchBodies(standInFolderID, standInListing(notes), 2, standIn.dump(), {}, {}, cancelledBefore.token()),
-      CancellationError);
+  EXPECT_THROW(fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(),
+                           {}, {}, cancelledBefore.token()),
+               CancellationError);
   EXPECT_TRUE(standIn.calls().empty());
 
   CancellationSource cancelledAfterOne;
   EXPECT_THROW(fetchBodies(
-                   standInFolderID, standInListing(notes), 2, standIn.dump(), {},
+                   standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(), {},
                    [&](std::int64_t) { cancelledAfterOne.cancel(); }, cancelledAfterOne.token()),
                CancellationError);
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 2)});
@@ -301,7 +304,8 @@ TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
     stop.cancel();
   });
   EXPECT_EQ(testing::notesErrorOf([&] {
-              fetchBodies(standInFolderID, standInListing(notes), 100, standIn.dump(), {}, {}, stop.token());
+              fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
+                          {}, {}, stop.token());
             }),
             NotesError::cancelled());
   canceller.join();
@@ -312,7 +316,8 @@ TEST(BodyFetchingTest, RefusesAChunkBelowOne) {
   const nlohmann::json notes = numberedNotes(2);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   for (const std::int64_t chunk : {0, -1})
-    EXPECT_THROW(fetchBodies(standInFolderID, standInListing(notes), chunk, standIn.dump(), {}, {}),
+    EXPECT_THROW(fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), chunk,
+                             standIn.dump(), {}, {}),
                  std::invalid_argument)
         << chunk;
   EXPECT_TRUE(standIn.calls().empty());
@@ -354,10 +359,10 @@ TEST(BodyFetchingTest, ReadsRangePairsFromTheDump) {
   notes[1]["body"] = "line\r\nbreak\r";
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   const std::vector<std::pair<std::string, std::string>> pairs =
-      fetchBodiesRange(standInFolderID, 2, 3, standIn.dump());
+      fetchBodiesRange(standIn.environment(), standInFolderID, 2, 3, standIn.dump());
   EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
                        {standInNoteID(2), "line\nbreak\n"}, {standInNoteID(3), "<div>body 3</div>"}}));
-  EXPECT_EQ(fetchBodyByID(standInNoteID(2)), "line\nbreak");
+  EXPECT_EQ(fetchBodyByID(standIn.environment(), standInNoteID(2)), "line\nbreak");
 }
 
 // Dumps no stand-in library can hold, written by a host that copies them in place and prints a
@@ -391,18 +396,19 @@ TEST(BodyFetchingTest, ReadsBadRangeDumpsWithoutLosingBodiesOrPassingOffWhatIsNo
   const testing::TemporaryFolder folder;
   const std::filesystem::path source = folder.path() / "source";
   const std::filesystem::path dump = folder.path() / "dump.notes";
-  testing::EnvironmentChange environment("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").string());
-  environment.set("DUMP_SOURCE", source.string());
+  Environment writer;
+  writer.scriptHost = testing::testHost("dump-writer.sh");
+  testing::EnvironmentChange environment("DUMP_SOURCE", source.string());
   environment.set("DUMP_TARGET", dump.string());
   for (const auto& each : cases) {
     std::ofstream(source, std::ios::binary) << each.dump;
     const testing::EnvironmentChange count("DUMP_COUNT", each.count);
     if (each.expected) {
-      EXPECT_EQ(fetchBodiesRange(standInFolderID, 1, 1, dump), *each.expected) << each.name;
+      EXPECT_EQ(fetchBodiesRange(writer, standInFolderID, 1, 1, dump), *each.expected) << each.name;
       continue;
     }
     const std::optional<NotesError> error =
-        testing::notesErrorOf([&] { fetchBodiesRange(standInFolderID, 1, 1, dump); });
+        testing::notesErrorOf([&] { fetchBodiesRange(writer, standInFolderID, 1, 1, dump); });
     ASSERT_TRUE(error) << each.name;
     EXPECT_EQ(error->kind(), NotesError::Kind::refused) << each.name;
     EXPECT_TRUE(error->message().starts_with("Notes wrote ")) << each.name << ": " << error->message();
@@ -419,13 +425,14 @@ TEST(BodyFetchingTest, NamesWhatDidNotAddUpInARange) {
   const testing::TemporaryFolder folder;
   const std::filesystem::path source = folder.path() / "source";
   const std::filesystem::path dump = folder.path() / "dump.notes";
-  testing::EnvironmentChange environment("OMBEL_OSASCRIPT", testing::testHost("dump-writer.sh").string());
-  environment.set("DUMP_SOURCE", source.string());
+  Environment writer;
+  writer.scriptHost = testing::testHost("dump-writer.sh");
+  testing::EnvironmentChange environment("DUMP_SOURCE", source.string());
   environment.set("DUMP_TARGET", dump.string());
   for (const auto& [written, count, message] : cases) {
     std::ofstream(source, std::ios::binary) << written;
     const testing::EnvironmentChange printed("DUMP_COUNT", count);
-    EXPECT_EQ(testing::notesErrorOf([&] { fetchBodiesRange(standInFolderID, 1, 1, dump); }),
+    EXPECT_EQ(testing::notesErrorOf([&] { fetchBodiesRange(writer, standInFolderID, 1, 1, dump); }),
               NotesError::refused(message))
         << message;
   }

@@ -229,23 +229,23 @@ TEST(FetchFolders, ListsTheSampleLibrarysFoldersThroughTheHost) {
   const std::string sample = sampleLibraryText();
   const testing::StandInNotes standIn(nlohmann::json::parse(sample), testing::standInHost());
   std::ostringstream listed;
-  for (const NotesFolder& folder : fetchFolders())
+  for (const NotesFolder& folder : fetchFolders(standIn.environment()))
     listed << folder.account << '\t' << folder.folder << '\t' << folder.id << '\t' << folder.count << '\n';
   EXPECT_EQ(listed.str(), expectedFolders(sample));
-  EXPECT_EQ(listFolders(), fetchFolders());
+  EXPECT_EQ(listFolders(standIn.environment()), fetchFolders(standIn.environment()));
 }
 
 TEST(FetchFolders, SendsTheListingScriptAsJavaScript) {
   ombel::testing::TemporaryFolder folder;
   const std::filesystem::path record = folder.path() / "record";
-  setenv("OMBEL_OSASCRIPT", testing::testHost("recorder.sh").c_str(), 1);
+  Environment recorder;
+  recorder.scriptHost = testing::testHost("recorder.sh");
   setenv("RECORD_FILE", record.c_str(), 1);
   setenv("ANSWER_OUT", "[]\\n", 1);
 
-  EXPECT_EQ(fetchFolders(), std::vector<NotesFolder>{});
+  EXPECT_EQ(fetchFolders(recorder), std::vector<NotesFolder>{});
 
   EXPECT_EQ(testing::fileText(record), "-l\nJavaScript\n-\n" + std::string(folderListingScript));
-  unsetenv("OMBEL_OSASCRIPT");
 }
 
 TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
@@ -261,7 +261,8 @@ TEST(FetchFolders, PassesTheHostsRefusalsThrough) {
     const testing::StandInNotes standIn(
         {{"store", "S"}, {"faults", each.faults}, {"accounts", nlohmann::json::array()}},
         testing::standInHost());
-    EXPECT_EQ(testing::notesErrorOf([] { fetchFolders(); }), each.expected) << each.faults;
+    EXPECT_EQ(testing::notesErrorOf([&] { fetchFolders(standIn.environment()); }), each.expected)
+        << each.faults;
   }
 }
 

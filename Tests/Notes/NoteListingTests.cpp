@@ -271,8 +271,8 @@ TEST(NoteListingTest, FetchesAFoldersNotesThroughTheScriptingHost) {
   notes[2].erase("created");
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
 
-  const NoteListing listed =
-      fetchFolderNotes(testing::standInFolderID, standIn.dump(), Stamper("Europe/Berlin"));
+  const NoteListing listed = fetchFolderNotes(standIn.environment(), testing::standInFolderID, standIn.dump(),
+                                              Stamper("Europe/Berlin"));
 
   const std::vector<NoteMeta> expected = {
       {testing::standInNoteID(1), "Note 1", "2023-05-17T12:34:56+02:00", "2023-05-18T08:00:00+02:00", false},
@@ -292,7 +292,7 @@ TEST(NoteListingTest, ReachesTheHostWithAFolderIDHoldingQuotesAndBackslashes) {
   const std::string oddID = "x-coredata://S/ICFolder/p\"9\\";
   library["accounts"][0]["folders"][0]["id"] = oddID;
   const testing::StandInNotes standIn(library, testing::standInHost());
-  EXPECT_EQ(fetchFolderNotes(oddID, standIn.dump(), Stamper("UTC")).notes.size(), 1u);
+  EXPECT_EQ(fetchFolderNotes(standIn.environment(), oddID, standIn.dump(), Stamper("UTC")).notes.size(), 1u);
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{"notes " + oddID});
 }
 
@@ -300,16 +300,18 @@ TEST(NoteListingTest, PassesTheRunnersFailuresThrough) {
   const testing::JsonList notes = {testing::standInNote(1, "")};
   {
     const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
-    const std::optional<NotesError> error = testing::notesErrorOf(
-        [&] { fetchFolderNotes("x-coredata://S/ICFolder/p99", standIn.dump(), Stamper("UTC")); });
+    const std::optional<NotesError> error = testing::notesErrorOf([&] {
+      fetchFolderNotes(standIn.environment(), "x-coredata://S/ICFolder/p99", standIn.dump(), Stamper("UTC"));
+    });
     ASSERT_TRUE(error) << "an unknown folder should be refused";
     EXPECT_EQ(error->kind(), NotesError::Kind::refused);
     EXPECT_NE(error->message().find("Can\u2019t get folder id"), std::string::npos) << error->message();
   }
   const testing::StandInNotes denied(testing::standInLibrary(notes, {{"notAllowed", true}}),
                                      testing::standInHost());
-  EXPECT_EQ(testing::notesErrorOf(
-                [&] { fetchFolderNotes(testing::standInFolderID, denied.dump(), Stamper("UTC")); }),
+  EXPECT_EQ(testing::notesErrorOf([&] {
+              fetchFolderNotes(denied.environment(), testing::standInFolderID, denied.dump(), Stamper("UTC"));
+            }),
             NotesError::notAllowed());
 }
 

@@ -18,7 +18,6 @@
 #include <system_error>
 
 #include "CrowdedFolder.h"
-#include "EnvironmentChange.h"
 #include "FileDescriptor.h"
 #include "NotesError.h"
 #include "TemporaryFolder.h"
@@ -30,34 +29,46 @@ namespace {
 using ombel::testing::testHost;
 using ::testing::MatchesRegex;
 
-void useHost(const std::filesystem::path& path) { setenv("OMBEL_OSASCRIPT", path.c_str(), 1); }
+// The environment every call of this file runs in: a test's own temporary directory and host.
+Environment environment;
+
+void useHost(const std::filesystem::path& path) { environment.scriptHost = path; }
+
+void useTemporaryDirectory(const std::filesystem::path& path) {
+  environment.temporaryDirectory = TemporaryDirectory(path.string());
+}
 
 const std::optional<std::string> appleScript;
 const std::optional<std::string> javaScript = "JavaScript";
 
-// Every test runs with its own TMPDIR and ends by checking that the runner left no folder there.
+// Every test runs with its own temporary directory and ends by checking that the runner left no
+// folder there.
 class ScriptRunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override { environment_.set("TMPDIR", temporary_.path().string()); }
+  void SetUp() override {
+    useTemporaryDirectory(temporary_.path());
+    // For the hosts that look at the runner's folder.
+    setenv("HOST_TEMPORARY", temporary_.path().c_str(), 1);
+  }
 
   void TearDown() override {
     for (const auto& entry : std::filesystem::directory_iterator(temporary_.path()))
       ADD_FAILURE() << "left behind: " << entry.path();
-    unsetenv("OMBEL_OSASCRIPT");
+    environment = {};
+    unsetenv("HOST_TEMPORARY");
   }
 
   const std::filesystem::path& temporary() const { return temporary_.path(); }
 
  private:
   ombel::testing::TemporaryFolder temporary_;
-  ombel::testing::EnvironmentChange environment_;
 };
 
 // Runs the script and returns the error it failed with; fails the test when it succeeds.
 NotesError failureOf(std::string_view script, CancellationToken stop = {}, int timeout = scriptTimeout,
                      const HostLimits& limits = {}) {
   try {
-    const std::string output = osascript(script, appleScript, timeout, std::move(stop), limits);
+    const std::string output = osascript(environment, script, appleScript, timeout, std::move(stop), limits);
     ADD_FAILURE() << "succeeded with " << output;
   } catch (const NotesError& error) {
     return error;
@@ -67,32 +78,32 @@ NotesError failureOf(std::string_view script, CancellationToken stop = {}, int t
 
 TEST_F(ScriptRunnerTest, JavaScriptCallPassesLanguageAndDashThenTheScriptOnStandardInput) {
   useHost(testHost("echo.sh"));
-  EXPECT_EQ(osascript("JSON.stringify([]);", javaScript, scriptTimeout),
+  EXPECT_EQ(osascript(environment, "JSON.stringify([]);", javaScript, scriptTimeout),
             "[-l]\n[JavaScript]\n[-]\nJSON.stringify([]);");
 }
 
 TEST_F(ScriptRunnerTest, AppleScriptCallPassesOnlyADash) {
   useHost(testHost("echo.sh"));
-  EXPECT_EQ(osascript("return 1\n", appleScript, scriptTimeout), "[-]\nreturn 1\n");
+  EXPECT_EQ(osascript(environment, "return 1\n", appleScript, scriptTimeout), "[-]\nreturn 1\n");
 }
 
 TEST_F(ScriptRunnerTest, LargeScriptArrivesWhole) {
   useHost(testHost("echo.sh"));
   std::string script;
   for (int line = 0; script.size() < 1'000'000; ++line) script += "-- line " + std::to_string(line) + " é\n";
-  EXPECT_EQ(osascript(script, appleScript, scriptTimeout), "[-]\n" + script);
+  EXPECT_EQ(osascript(environment, script, appleScript, scriptTimeout), "[-]\n" + script);
 }
 
 TEST_F(ScriptRunnerTest, HostThatNeverReadsItsScriptStillAnswers) {
   useHost(testHost("answer.sh"));
   setenv("ANSWER_OUT", "done\\n", 1);
   setenv("ANSWER_STATUS", "0", 1);
-  EXPECT_EQ(osascript(std::string(1'000'000, 'x'), appleScript, scriptTimeout), "done\n");
+  EXPECT_EQ(osascript(environment, std::string(1'000'000, 'x'), appleScript, scriptTimeout), "done\n");
 }
 
 TEST_F(ScriptRunnerTest, OutputGoesToAPrivateFolderInTheTemporaryDirectory) {
   useHost(testHost("output-file.sh"));
-  const std::string output = osascript("", appleScript, scriptTimeout);
+  const std::string output = osascript(environment, "", appleScript, scriptTimeout);
   EXPECT_THAT(output,
               MatchesRegex(temporary().string() + "/ombel-osascript-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-" +
                            "[0-9A-F]{4}-[0-9A-F]{12}/out\ndrwx------\n"));
@@ -111,7 +122,7 @@ TEST_F(ScriptRunnerTest, HostStartsWithSigpipeAtItsDefaultAndNoSignalBlocked) {
   sigset_t previousMask;
   pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
 
-  const std::string pipeStatus = osascript("", appleScript, scriptTimeout);
+  const std::string pipeStatus = osascript(environment, "", appleScript, scriptTimeout);
   setenv("SIGNALS_SEND_USR1", "1", 1);
   const NotesError usr1 = failureOf("");
   unsetenv("SIGNALS_SEND_USR1");
@@ -143,7 +154,8 @@ TEST_F(ScriptRunnerTest, SuccessReturnsStandardOutputWithLineEndsTranslated) {
   for (const Answer& answer : answers) {
     setenv("ANSWER_OUT", answer.out, 1);
     setenv("ANSWER_ERR", answer.err, 1);
-    EXPECT_EQ(osascript("", appleScript, scriptTimeout), answer.expected) << "out " << answer.out;
+    EXPECT_EQ(osascript(environment, "", appleScript, scriptTimeout), answer.expected)
+        << "out " << answer.out;
   }
 }
 
@@ -184,7 +196,7 @@ TEST_F(ScriptRunnerTest, UnreadableOutputOrErrorFileReadsAsEmpty) {
   useHost(testHost("unreadable.sh"));
   setenv("UNREADABLE_FD", "1", 1);
   setenv("ANSWER_STATUS", "0", 1);
-  EXPECT_EQ(osascript("", appleScript, scriptTimeout), "");
+  EXPECT_EQ(osascript(environment, "", appleScript, scriptTimeout), "");
   setenv("UNREADABLE_FD", "2", 1);
   setenv("ANSWER_STATUS", "1", 1);
   EXPECT_EQ(failureOf(""), NotesError::refused("osascript exit 1"));
@@ -219,7 +231,7 @@ TEST_F(ScriptRunnerTest, HostThatCannotBeStartedThrowsTheLaunchError) {
   for (const auto& launch : cases) {
     useHost(launch.host);
     try {
-      osascript("", appleScript, scriptTimeout);
+      osascript(environment, "", appleScript, scriptTimeout);
       ADD_FAILURE() << "started " << launch.host;
     } catch (const std::system_error& error) {
       EXPECT_EQ(error.code(), launch.expected) << launch.host << ": " << error.what();
@@ -229,18 +241,18 @@ TEST_F(ScriptRunnerTest, HostThatCannotBeStartedThrowsTheLaunchError) {
 }
 
 TEST_F(ScriptRunnerTest, UncreatableTemporaryFolderThrowsThePlatformError) {
-  setenv("TMPDIR", testing::makeCrowdedFolder(temporary() / "crowded").c_str(), 1);
+  useTemporaryDirectory(testing::makeCrowdedFolder(temporary() / "crowded"));
   useHost(testHost("echo.sh"));
-  EXPECT_THROW(osascript("", appleScript, scriptTimeout), std::filesystem::filesystem_error);
+  EXPECT_THROW(osascript(environment, "", appleScript, scriptTimeout), std::filesystem::filesystem_error);
   std::filesystem::remove_all(temporary() / "crowded");
 }
 
 // As Python's tempfile does, a TMPDIR that names nothing is passed over, not created.
 TEST_F(ScriptRunnerTest, MissingTemporaryDirectoryIsNotCreated) {
   const std::filesystem::path missing = temporary() / "missing" / "deeper";
-  setenv("TMPDIR", missing.c_str(), 1);
+  useTemporaryDirectory(missing);
   useHost(testHost("echo.sh"));
-  EXPECT_EQ(osascript("return 1", appleScript, scriptTimeout), "[-]\nreturn 1");
+  EXPECT_EQ(osascript(environment, "return 1", appleScript, scriptTimeout), "[-]\nreturn 1");
   EXPECT_FALSE(std::filesystem::exists(temporary() / "missing"));
 }
 
@@ -262,11 +274,12 @@ TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStartsNoHost) {
 // The cancellation comes before the host could start, yet after the folder was made: when the folder
 // cannot be made, that error is what the call reports.
 TEST_F(ScriptRunnerTest, CancelledBeforeTheCallStillMakesTheFolderFirst) {
-  setenv("TMPDIR", testing::makeCrowdedFolder(temporary() / "crowded").c_str(), 1);
+  useTemporaryDirectory(testing::makeCrowdedFolder(temporary() / "crowded"));
   useHost(testHost("echo.sh"));
   CancellationSource source;
   source.cancel();
-  EXPECT_THROW(osascript("", appleScript, scriptTimeout, source.token()), std::filesystem::filesystem_error);
+  EXPECT_THROW(osascript(environment, "", appleScript, scriptTimeout, source.token()),
+               std::filesystem::filesystem_error);
   std::filesystem::remove_all(temporary() / "crowded");
 }
 
@@ -399,7 +412,8 @@ TEST_F(ScriptRunnerTest, OutputBeyondTheCapIsRefused) {
     const std::string label =
         std::string("fd ") + flood.fd + ", " + flood.bytes + " bytes, status " + flood.status;
     if (!flood.expected) {
-      EXPECT_EQ(osascript("", appleScript, scriptTimeout, {}, limits), std::string(4096, 'x')) << label;
+      EXPECT_EQ(osascript(environment, "", appleScript, scriptTimeout, {}, limits), std::string(4096, 'x'))
+          << label;
       continue;
     }
     const NotesError error = failureOf("", {}, scriptTimeout, limits);
@@ -416,17 +430,9 @@ TEST_F(ScriptRunnerTest, OutputCapIsAQuarterGibibyteUnlessGiven) {
 // would end after 8 ms.
 TEST_F(ScriptRunnerTest, TimeLimitOfYearsIsKeptWhole) {
   useHost(testHost("late.sh"));
-  EXPECT_EQ(osascript("", appleScript, 115964117, {}, HostLimits{.margin = std::chrono::seconds(0)}),
-            "late\n");
-}
-
-TEST_F(ScriptRunnerTest, ScriptHostIsTheEnvironmentsChoiceOrTheSystemHost) {
-  setenv("OMBEL_OSASCRIPT", "/opt/host", 1);
-  EXPECT_EQ(scriptHostPath(), "/opt/host");
-  setenv("OMBEL_OSASCRIPT", "", 1);
-  EXPECT_EQ(scriptHostPath(), "/usr/bin/osascript");
-  unsetenv("OMBEL_OSASCRIPT");
-  EXPECT_EQ(scriptHostPath(), "/usr/bin/osascript");
+  EXPECT_EQ(
+      osascript(environment, "", appleScript, 115964117, {}, HostLimits{.margin = std::chrono::seconds(0)}),
+      "late\n");
 }
 
 }  // namespace

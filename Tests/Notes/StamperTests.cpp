@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommaLocale.h"
+#include "Environment.h"
 #include "EnvironmentChange.h"
 #include "PythonOracle.h"
 
@@ -257,12 +258,13 @@ TEST(StamperTest, RefusesAnUnknownZone) {
     EXPECT_TRUE(isKnownTimeZone(zone)) << zone;
 }
 
-TEST(StamperTest, TakesTheCurrentZoneFromTZEachTime) {
+// The programs take the current zone from their environment when they start (readEnvironment()).
+TEST(StamperTest, TheEnvironmentsZoneFollowsTZAndIsKnown) {
   testing::EnvironmentChange environment;
   for (const std::string zone : {"Asia/Tokyo", "America/New_York", "Europe/Berlin"}) {
     environment.set("TZ", zone);
-    EXPECT_EQ(currentTimeZoneID(), zone);
-    EXPECT_TRUE(isKnownTimeZone(currentTimeZoneID())) << zone;
+    EXPECT_EQ(readEnvironment().zone, zone);
+    EXPECT_TRUE(isKnownTimeZone(readEnvironment().zone)) << zone;
   }
 }
 

@@ -64,13 +64,17 @@ class StandInNotes {
   StandInNotes(const nlohmann::json& library, const std::filesystem::path& host)
       : folder_(createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-stand-in-")) {
     std::ofstream(folder_ / "library.json") << library.dump();
+    hostEnvironment_.scriptHost = host;
+    // What the host itself reads, in the environment it inherits.
     environment_.set("OMBEL_NOTES_LIBRARY", (folder_ / "library.json").string());
-    environment_.set("OMBEL_OSASCRIPT", host.string());
     environment_.set("OMBEL_STAND_IN_CALL_LOG", callLog().string());
   }
   ~StandInNotes() { removeQuietly(folder_); }
   StandInNotes(const StandInNotes&) = delete;
   StandInNotes& operator=(const StandInNotes&) = delete;
+
+  // The environment that runs the scripts with the host.
+  const Environment& environment() const { return hostEnvironment_; }
 
   // Where a test lets the scripts write their dump.
   std::filesystem::path dump() const { return folder_ / "dump.notes"; }
@@ -87,6 +91,7 @@ class StandInNotes {
   std::filesystem::path callLog() const { return folder_ / "calls.log"; }
 
   std::filesystem::path folder_;
+  Environment hostEnvironment_;
   EnvironmentChange environment_;
 };
 

@@ -32,16 +32,14 @@ using ::testing::UnorderedElementsAre;
 
 constexpr std::string_view noAccess = "no Full Disk Access";
 
-// noteStorePath is fixed on first use, so HOME (and TMPDIR, to see what the reader leaves behind)
-// point into one private folder for the whole program, before any test runs.
+// A home with Notes' database, and a temporary directory to see what the reader leaves behind, in
+// one private folder for the whole program.
 class PrivateHome : public ::testing::Environment {
  public:
   void SetUp() override {
     root_ = std::make_unique<TemporaryFolder>();
     std::filesystem::create_directories(home());
     std::filesystem::create_directories(temporary());
-    setenv("HOME", home().c_str(), 1);
-    setenv("TMPDIR", temporary().c_str(), 1);
   }
   void TearDown() override { root_.reset(); }
 
@@ -57,6 +55,20 @@ class PrivateHome : public ::testing::Environment {
 PrivateHome* PrivateHome::instance =
     static_cast<PrivateHome*>(::testing::AddGlobalTestEnvironment(new PrivateHome));
 
+std::filesystem::path noteStorePath() { return noteStoreIn(PrivateHome::home()); }
+
+// The environment the pins are read in: Notes' database in the private home, temporary folders in
+// `temporary`.
+Environment privateEnvironment(const std::filesystem::path& temporary = PrivateHome::temporary()) {
+  Environment environment;
+  environment.home = PrivateHome::home();
+  environment.noteStore = noteStorePath();
+  environment.temporaryDirectory = TemporaryDirectory(temporary.string());
+  return environment;
+}
+
+bool canReadNotesDatabase() { return ombel::canReadNotesDatabase(privateEnvironment()); }
+
 std::vector<std::filesystem::path> pinFolders() {
   std::vector<std::filesystem::path> folders;
   for (const auto& entry : std::filesystem::directory_iterator(PrivateHome::temporary()))
@@ -71,8 +83,8 @@ class ReadPinsTest : public ::testing::Test {
     std::filesystem::create_directories(noteStorePath().parent_path());
   }
 
-  PinsResult read() {
-    return readPins(noAccess, [this](const std::string& line) {
+  PinsResult read(const std::filesystem::path& temporary = PrivateHome::temporary()) {
+    return readPins(privateEnvironment(temporary), noAccess, [this](const std::string& line) {
       lines.push_back(line);
       for (const auto& folder : pinFolders())
         foldersWhileLogging.emplace_back(folder, std::filesystem::status(folder));
@@ -222,9 +234,7 @@ TEST_F(ReadPinsTest, ATMPDIRThatIsNotAFolderIsPassedOver) {
   writeNoteStore(noteStorePath(), "ABCD", {1});
   const std::filesystem::path notAFolder = PrivateHome::temporary() / "plain-file";
   std::ofstream(notAFolder) << "x";
-  setenv("TMPDIR", notAFolder.c_str(), 1);
-  const PinsResult result = read();
-  setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
+  const PinsResult result = read(notAFolder);
   EXPECT_TRUE(result.pins) << result.why;
   EXPECT_TRUE(std::filesystem::is_regular_file(notAFolder));
   std::filesystem::remove(notAFolder);
@@ -232,9 +242,7 @@ TEST_F(ReadPinsTest, ATMPDIRThatIsNotAFolderIsPassedOver) {
 
 TEST_F(ReadPinsTest, ATemporaryDirectoryWithoutRoomForTheCopyIsReportedAsNotFound) {
   writeNoteStore(noteStorePath(), "ABCD", {1});
-  setenv("TMPDIR", testing::makeCrowdedFolder(PrivateHome::temporary() / "crowded").c_str(), 1);
-  const PinsResult result = read();
-  setenv("TMPDIR", PrivateHome::temporary().c_str(), 1);
+  const PinsResult result = read(testing::makeCrowdedFolder(PrivateHome::temporary() / "crowded"));
   std::filesystem::remove_all(PrivateHome::temporary() / "crowded");
   EXPECT_FALSE(result.pins);
   EXPECT_EQ(result.why, "Notes' database was not found: File name too long");

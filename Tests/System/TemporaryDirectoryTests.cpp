@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "EnvironmentChange.h"
 #include "FileText.h"
 #include "PrivateFolder.h"
 #include "TemporaryFolder.h"
@@ -14,7 +13,6 @@ namespace ombel {
 namespace {
 
 namespace fs = std::filesystem;
-using ::ombel::testing::EnvironmentChange;
 using ::ombel::testing::TemporaryFolder;
 using ::ombel::testing::writeFileText;
 
@@ -47,20 +45,31 @@ TEST(TemporaryDirectory, TMPDIRIsUsedOnlyWhenItNamesAFolder) {
            fallback},
   };
   for (const auto& each : cases) {
-    const EnvironmentChange environment("TMPDIR", each.tmpdir);
-    EXPECT_EQ(temporaryDirectory(), each.chosen) << each.tmpdir;
-    EXPECT_EQ(temporaryDirectoryNotice(), each.notice) << each.tmpdir;
+    const TemporaryDirectory temporary(each.tmpdir);
+    EXPECT_EQ(temporary.path(), each.chosen) << each.tmpdir;
+    EXPECT_EQ(temporary.notice(), each.notice) << each.tmpdir;
   }
-  const EnvironmentChange environment("TMPDIR", "");
-  ::unsetenv("TMPDIR");
-  EXPECT_EQ(temporaryDirectory(), fallback);
-  EXPECT_EQ(temporaryDirectoryNotice(), "");
+  EXPECT_EQ(TemporaryDirectory().path(), fallback);
+  EXPECT_EQ(TemporaryDirectory().notice(), "");
+}
+
+// A folder that appears after the program started is used from then on, and one that goes away is
+// passed over again.
+TEST(TemporaryDirectory, TheFolderIsLookedAtOnEveryUse) {
+  const TemporaryFolder root;
+  const TemporaryDirectory temporary((root.path() / "later").string());
+  EXPECT_EQ(temporary.path(), platformTemporaryDirectory());
+  fs::create_directory(root.path() / "later");
+  EXPECT_EQ(temporary.path(), root.path() / "later");
+  EXPECT_EQ(temporary.notice(), "");
+  fs::remove(root.path() / "later");
+  EXPECT_EQ(temporary.path(), platformTemporaryDirectory());
 }
 
 TEST(TemporaryDirectory, AMissingTMPDIRIsNeverCreated) {
   const TemporaryFolder root;
-  const EnvironmentChange environment("TMPDIR", (root.path() / "missing").string());
-  const fs::path folder = createPrivateFolder(temporaryDirectory(), "ombel-test-");
+  const TemporaryDirectory temporary((root.path() / "missing").string());
+  const fs::path folder = createPrivateFolder(temporary.path(), "ombel-test-");
   const RemovedOnExit removed(folder);
   EXPECT_EQ(folder.parent_path(), platformTemporaryDirectory());
   EXPECT_FALSE(fs::exists(root.path() / "missing"));

@@ -51,17 +51,19 @@ std::optional<std::filesystem::path> downloadsFolder() {
 
 }  // namespace
 
-ExportModel::ExportModel(Platform& platform, QObject* parent)
-    : ExportModel(platform, deletedFolderNames(), ombel::workRoot(), parent) {}
+ExportModel::ExportModel(Platform& platform, Environment environment, QObject* parent)
+    : ExportModel(platform, environment, deletedFolderNames(),
+                  ombel::workRoot(environment.temporaryDirectory), parent) {}
 
-ExportModel::ExportModel(Platform& platform, std::set<std::string> deletedNames,
+ExportModel::ExportModel(Platform& platform, Environment environment, std::set<std::string> deletedNames,
                          std::filesystem::path workRoot, QObject* parent)
     : QObject(parent),
       platform_(platform),
+      environment_(std::move(environment)),
       deletedNames_(std::move(deletedNames)),
       deletedLeaves_(deletedNames_),
       workRoot_(std::move(workRoot)),
-      pinsReadable_(canReadNotesDatabase()) {}
+      pinsReadable_(canReadNotesDatabase(environment_)) {}
 
 ExportModel::~ExportModel() { shutDown(); }
 
@@ -116,7 +118,7 @@ void ExportModel::setChosen(const std::string& id, bool ticked) {
   assign(chosen_, std::move(chosen));
 }
 
-void ExportModel::refreshPinsReadable() { assign(pinsReadable_, canReadNotesDatabase()); }
+void ExportModel::refreshPinsReadable() { assign(pinsReadable_, canReadNotesDatabase(environment_)); }
 
 void ExportModel::find() {
   if (shutDown_) return;
@@ -124,7 +126,7 @@ void ExportModel::find() {
   assign(failure_, std::nullopt);
   findTask_ = CancellableThread([this](CancellationToken stop) {
     try {
-      std::vector<NotesFolder> folders = listFolders(stop);
+      std::vector<NotesFolder> folders = listFolders(environment_, stop);
       QMetaObject::invokeMethod(
           this, [this, folders] { listed(folders); }, Qt::QueuedConnection);
     } catch (...) {
@@ -145,6 +147,8 @@ void ExportModel::listed(std::vector<NotesFolder> folders) {
 void ExportModel::startExport() {
   if (shutDown_) return;
   ExportOptions options;
+  options.environment = environment_;
+  options.zone = environment_.zone;
   options.includes = [chosen = chosen_](const NotesFolder& folder) { return chosen.contains(folder.id); };
   options.deletedNames = deletedNames_;
 

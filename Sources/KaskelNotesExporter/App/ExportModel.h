@@ -25,6 +25,7 @@
 #include "CancellableThread.h"
 #include "Cancellation.h"
 #include "CanonicalNameSet.h"
+#include "Environment.h"
 #include "ExportModelProgress.h"
 #include "ExportRecords.h"
 #include "NotesFolder.h"
@@ -62,13 +63,14 @@ class ExportModel : public QObject {
     std::string message_;
   };
 
-  // A model on `platform`, with the Recently Deleted names of Notes in the user's languages
-  // (deletedFolderNames()) and the work root "OmbelNotesExporter" of the system's temporary
-  // directory (ombel::workRoot(), read once, now).
-  explicit ExportModel(Platform& platform, QObject* parent = nullptr);
+  // A model on `platform` that drives Notes and keeps its files as `environment` says, with the
+  // Recently Deleted names of Notes in the user's languages (deletedFolderNames()) and the work root
+  // "OmbelNotesExporter" of the environment's temporary directory (ombel::workRoot(), looked at
+  // once, now).
+  ExportModel(Platform& platform, Environment environment, QObject* parent = nullptr);
   // A model with its own Recently Deleted names and work root, for tests that must not share them.
-  ExportModel(Platform& platform, std::set<std::string> deletedNames, std::filesystem::path workRoot,
-              QObject* parent = nullptr);
+  ExportModel(Platform& platform, Environment environment, std::set<std::string> deletedNames,
+              std::filesystem::path workRoot, QObject* parent = nullptr);
   // shutDown(), if the application has not called it yet.
   ~ExportModel() override;
 
@@ -120,8 +122,8 @@ class ExportModel : public QObject {
 
   // Ticks (inserts the id into chosen()) or unticks (removes it) one folder.
   void setChosen(const std::string& id, bool ticked);
-  // Sets pinsReadable() to canReadNotesDatabase(); the window calls it when the application becomes
-  // active again.
+  // Sets pinsReadable() to canReadNotesDatabase() of the model's environment; the window calls it
+  // when the application becomes active again.
   void refreshPinsReadable();
 
   // Clears failure(), goes to `finding` and asks Notes for its folders in the background. Success
@@ -182,6 +184,7 @@ class ExportModel : public QObject {
   }
 
   Platform& platform_;
+  const Environment environment_;
   std::set<std::string> deletedNames_;
   // The same names matched as the run matches them, composed and decomposed forms alike.
   CanonicalNameSet deletedLeaves_;

@@ -15,8 +15,8 @@ namespace ombel {
 
 class KaskelNotesExporterApp {
  public:
-  // Creates the model on the platform's forms and shows the window.
-  explicit KaskelNotesExporterApp(QApplication& application);
+  // Creates the model on the platform's forms and `environment`, and shows the window.
+  KaskelNotesExporterApp(QApplication& application, Environment environment);
 
  private:
   QtSavePanel savePanel_;
@@ -25,7 +25,7 @@ class KaskelNotesExporterApp {
   SystemKeepAwake keepAwake_;
   Platform platform_{savePanel_, links_, finder_, keepAwake_};
   // Members end in reverse order: the window before the model, the model before its platform.
-  ExportModel model_{platform_};
+  ExportModel model_;
   AppDelegate delegate_;
   QuitOnSignals signals_;
   MainWindow window_{model_};

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "Environment.h"
 #include "KaskelNotesExporterApp.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName("Ombel Notes Exporter");
   QApplication::setOrganizationDomain("ombel.app");
   QApplication::setWindowIcon(QIcon(":/AppIcon.png"));
-  ombel::KaskelNotesExporterApp app(application);
+  // The only place the application reads its environment (OMBEL_OSASCRIPT, TMPDIR, HOME, TZ).
+  ombel::KaskelNotesExporterApp app(application, ombel::readEnvironment());
   return application.exec();
 }

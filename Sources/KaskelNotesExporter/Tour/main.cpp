@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "Environment.h"
 #include "ExportModel.h"
 #include "MainWindow.h"
-#include "Pins.h"
 #include "SystemKeepAwake.h"
 
 namespace {
@@ -96,13 +96,14 @@ void snap(MainWindow& window, const QDir& out, const QString& name, const char* 
 
 void tour(const QDir& out, const std::string& library) {
   QTemporaryDir scratch;
-  qputenv("TMPDIR", scratch.path().toUtf8());
   TourSavePanel savePanel(scratch.path().toStdString());
   NoLinks links;
   NoFinder finder;
   SystemKeepAwake keepAwake;
   Platform platform{savePanel, links, finder, keepAwake};
-  ExportModel model(platform);
+  Environment environment = readEnvironment();
+  environment.temporaryDirectory = TemporaryDirectory(scratch.path().toStdString());
+  ExportModel model(platform, environment);
   MainWindow window(model);
   window.show();
   window.activateWindow();  // the focus ring shows in the active window only
@@ -154,7 +155,7 @@ void tour(const QDir& out, const std::string& library) {
 
   // Without Full Disk Access: the pins hints and their links.
   use({}, "plain.json");
-  std::filesystem::remove(noteStorePath());
+  std::filesystem::remove(environment.noteStore);
   model.refreshPinsReadable();
   model.find();
   waitUntil(at(ExportModel::Stage::choosing), "the folder choice without pins");

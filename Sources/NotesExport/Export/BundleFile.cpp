@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "PrivateFolder.h"
-
 namespace ombel {
 
-std::filesystem::path workRoot() { return temporaryDirectory() / "OmbelNotesExporter"; }
+std::filesystem::path workRoot(const TemporaryDirectory& temporary) {
+  return temporary.path() / "OmbelNotesExporter";
+}
 
 std::string bundleFileName(std::chrono::system_clock::time_point now) {
   const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(now)};

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "TemporaryDirectory.h"
+
 namespace ombel {
 
 inline constexpr std::string_view packedBundleName = "Notes for Ombel.zip";
 
-// The folder "OmbelNotesExporter" of the temporary directory, read afresh on every call; each run's
-// work folder goes directly inside it. Never throws.
-std::filesystem::path workRoot();
+// The folder "OmbelNotesExporter" of `temporary` (its path looked at afresh on every call); each
+// run's work folder goes directly inside it. Never throws.
+std::filesystem::path workRoot(const TemporaryDirectory& temporary);
 
 // "Notes for Ombel " + the UTC date of `now` as YYYY-MM-DD + ".zip".
 std::string bundleFileName(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

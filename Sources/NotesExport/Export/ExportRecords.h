@@ -13,12 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "Environment.h"
 #include "NotesFolder.h"
-#include "Stamper.h"
 
 namespace ombel {
 
 struct ExportOptions {
+  // The scripting host, the temporary directory and Notes' database the run uses; the front ends pass
+  // readEnvironment()'s.
+  Environment environment;
   // Whether the run exports the folder; called on the run's thread.
   std::function<bool(const NotesFolder&)> includes = [](const NotesFolder&) { return true; };
   // Stop the whole run once this many notes are written; at least 1. Absent: no limit.
@@ -32,8 +35,9 @@ struct ExportOptions {
       "Ombel Notes Exporter has no Full Disk Access (System Settings \u203A Privacy & Security)";
   // Leaf folder names that mark Notes' Recently Deleted folder, compared for canonical equivalence.
   std::set<std::string> deletedNames = {"Recently Deleted"};
-  // The IANA zone of every date stamp and of the export time; the current zone when constructed.
-  std::string zone = currentTimeZoneID();
+  // The IANA zone of every date stamp and of the export time; the front ends pass the current one,
+  // Environment::zone.
+  std::string zone = "UTC";
 };
 
 // Progress: a folder's notes are about to be listed.

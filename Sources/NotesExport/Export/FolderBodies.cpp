@@ -14,7 +14,8 @@ void fetchFolderBodies(const RunContext& run, const ListedNotes& listed,
   std::size_t next = 0;  // the first listed note not handed on yet
   run.step(Reading{path, 0, of});
   fetchBodiesHanded(
-      listed.folder.id, listed.notes, run.options.chunk, listed.dump->path(), run.log,
+      run.options.environment, listed.folder.id, listed.notes, run.options.chunk, listed.dump->path(),
+      run.log,
       [&](std::int64_t done) {
         run.step(Reading{path, done, of});
       },

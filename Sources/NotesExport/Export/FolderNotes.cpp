@@ -20,7 +20,8 @@ ListedNotes listFolderNotes(const RunContext& run, const NotesFolder& folder) {
   listed.dump = std::make_unique<const RemovedOnExit>(run.workFolder / ("dump-" + newUUIDText() + ".notes"));
   // Made here, private, so that the host's writes keep its permissions instead of the umask's.
   createPrivateFile(listed.dump->path());
-  NoteListing listing = fetchFolderNotes(folder.id, listed.dump->path(), run.stamper, run.stop);
+  NoteListing listing =
+      fetchFolderNotes(run.options.environment, folder.id, listed.dump->path(), run.stamper, run.stop);
   const std::string where = folder.account + " / " + folder.folder;
   requireEveryNote(listing, folder.count, where);
   listed.notes = std::move(listing.notes);

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "Log.h"
-#include "TemporaryDirectory.h"
 
 namespace ombel {
 
 std::vector<NotesFolder> listRunFolders(const RunContext& run) {
-  if (const std::string notice = temporaryDirectoryNotice(); !notice.empty()) writeLog(run.log, notice);
-  std::vector<NotesFolder> folders = fetchFolders(run.stop);
+  const Environment& environment = run.options.environment;
+  if (const std::string notice = environment.temporaryDirectory.notice(); !notice.empty())
+    writeLog(run.log, notice);
+  std::vector<NotesFolder> folders = fetchFolders(environment, run.stop);
   std::set<std::string> accounts;
   for (const NotesFolder& folder : folders) accounts.insert(folder.account);
   writeLog(run.log, "folders: " + std::to_string(folders.size()) + " across " +

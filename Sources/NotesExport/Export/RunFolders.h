@@ -9,7 +9,7 @@
 namespace ombel {
 
 // Every account's folders in Notes' order, chosen or not; logs "folders: N across M accounts", after
-// why TMPDIR was passed over when it was (temporaryDirectoryNotice()).
+// why TMPDIR was passed over when it was (TemporaryDirectory::notice()).
 // Throws what the folder listing throws.
 std::vector<NotesFolder> listRunFolders(const RunContext& run);
 

@@ -5,7 +5,7 @@
 namespace ombel {
 
 PinsResult readRunPins(const RunContext& run) {
-  PinsResult result = readPins(run.options.noAccess, run.log);
+  PinsResult result = readPins(run.options.environment, run.options.noAccess, run.log);
   if (!result.pins) writeLog(run.log, "pins: not read \u2014 " + result.why);
   return result;
 }

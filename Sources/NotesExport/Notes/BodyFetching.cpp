@@ -48,10 +48,10 @@ struct RangeRecords {
   std::vector<std::pair<std::string, DumpPlace>> records;
 };
 
-RangeRecords fetchRangeRecords(std::string_view folderID, std::int64_t first, std::int64_t last,
-                               const std::filesystem::path& path, CancellationToken stop) {
-  const std::string output =
-      osascript(bodiesRangeScript(folderID, first, last, path), std::nullopt, scriptTimeout, stop);
+RangeRecords fetchRangeRecords(const Environment& environment, std::string_view folderID, std::int64_t first,
+                               std::int64_t last, const std::filesystem::path& path, CancellationToken stop) {
+  const std::string output = osascript(environment, bodiesRangeScript(folderID, first, last, path),
+                                       std::nullopt, scriptTimeout, stop);
   RangeRecords range{std::make_shared<DumpFile>(path), {}};
   const DumpPlaces read = range.file->records(0);
   const std::optional<std::int64_t> counted = printedCount(output);
@@ -74,10 +74,11 @@ bool endsTheFetch(const NotesError& error) {
 // One folder's fetch: the recursive halving of ranges and the by-id fallback.
 class BodyFetch {
  public:
-  BodyFetch(std::string_view folderID, const std::filesystem::path& dump, const LogFunction& log,
-            const std::function<void(std::int64_t)>& progress, const std::function<void(HandedBodies)>& hand,
-            CancellationToken stop)
-      : folderID_(folderID),
+  BodyFetch(const Environment& environment, std::string_view folderID, const std::filesystem::path& dump,
+            const LogFunction& log, const std::function<void(std::int64_t)>& progress,
+            const std::function<void(HandedBodies)>& hand, CancellationToken stop)
+      : environment_(environment),
+        folderID_(folderID),
         dump_(dump),
         log_(log),
         progress_(progress),
@@ -90,7 +91,8 @@ class BodyFetch {
   void take(std::span<const PlacedNote> slice) {
     std::optional<RangeRecords> range;
     try {
-      range = fetchRangeRecords(folderID_, slice.front().position, slice.back().position, dump_, stop_);
+      range = fetchRangeRecords(environment_, folderID_, slice.front().position, slice.back().position, dump_,
+                                stop_);
     } catch (const NotesError& error) {
       if (endsTheFetch(error)) throw;
       rangeFailed(slice, error);
@@ -138,7 +140,7 @@ class BodyFetch {
     HandedBody& body = handed.notes.emplace_back();
     body.id = note.id;
     try {
-      body.body = fetchBodyByID(note.id, stop_);
+      body.body = fetchBodyByID(environment_, note.id, stop_);
     } catch (const NotesError& error) {
       if (endsTheFetch(error)) throw;
       unread(body, error);
@@ -169,6 +171,7 @@ class BodyFetch {
     if (progress_) progress_(done_);
   }
 
+  const Environment& environment_;
   std::string_view folderID_;
   const std::filesystem::path& dump_;
   const LogFunction& log_;
@@ -181,13 +184,14 @@ class BodyFetch {
 
 }  // namespace
 
-void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+void fetchBodiesHanded(const Environment& environment, std::string_view folderID,
+                       const std::vector<NoteMeta>& notes, std::int64_t chunk,
                        const std::filesystem::path& dump, const LogFunction& log,
                        const std::function<void(std::int64_t done)>& progress,
                        const std::function<void(HandedBodies)>& hand, CancellationToken stop) {
   // A chunk of 0 would never move on through a run.
   if (chunk < 1) throw std::invalid_argument("the body fetch's chunk must be at least 1");
-  BodyFetch fetch(folderID, dump, log, progress, hand, stop);
+  BodyFetch fetch(environment, folderID, dump, log, progress, hand, stop);
   for (const Run& run : unlockedRuns(notes)) {
     const auto length = static_cast<std::int64_t>(run.size());
     for (std::int64_t start = 0;; start += chunk) {
@@ -204,12 +208,13 @@ void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& n
     writeLog(log, "    " + std::to_string(fetch.unreadCount()) + " notes could not be read and are left out");
 }
 
-Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
-                   const std::filesystem::path& dump, const LogFunction& log,
-                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop) {
+Bodies fetchBodies(const Environment& environment, std::string_view folderID,
+                   const std::vector<NoteMeta>& notes, std::int64_t chunk, const std::filesystem::path& dump,
+                   const LogFunction& log, const std::function<void(std::int64_t done)>& progress,
+                   CancellationToken stop) {
   Bodies bodies;
   fetchBodiesHanded(
-      folderID, notes, chunk, dump, log, progress,
+      environment, folderID, notes, chunk, dump, log, progress,
       [&bodies](HandedBodies handed) {
         for (HandedBody& note : handed.notes) {
           if (note.unread)
@@ -222,19 +227,20 @@ Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes
   return bodies;
 }
 
-std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
+std::vector<std::pair<std::string, std::string>> fetchBodiesRange(const Environment& environment,
+                                                                  std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
                                                                   CancellationToken stop) {
-  RangeRecords range = fetchRangeRecords(folderID, first, last, path, std::move(stop));
+  RangeRecords range = fetchRangeRecords(environment, folderID, first, last, path, std::move(stop));
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(range.records.size());
   for (auto& [id, place] : range.records) pairs.emplace_back(std::move(id), range.file->text(place));
   return pairs;
 }
 
-std::string fetchBodyByID(std::string_view id, CancellationToken stop) {
-  const std::string output = osascript(bodyByIDScript(id), std::nullopt, scriptTimeout, stop);
+std::string fetchBodyByID(const Environment& environment, std::string_view id, CancellationToken stop) {
+  const std::string output = osascript(environment, bodyByIDScript(id), std::nullopt, scriptTimeout, stop);
   return std::string(pyRStrip(output, "\n"));
 }
 

@@ -16,6 +16,7 @@
 #include "BodyRangeScript.h"
 #include "Cancellation.h"
 #include "DumpRecords.h"
+#include "Environment.h"
 #include "Log.h"
 #include "NoteMeta.h"
 
@@ -50,7 +51,8 @@ struct HandedBodies {
 // are settled, before `progress` hears of them, and keeps none: every unlocked note of `notes` is
 // handed on exactly once, in the folder's order. Between ranges the dump path holds a new empty file,
 // owner-only like the one it replaces. Throws what fetchBodies throws, and what `hand` throws.
-void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
+void fetchBodiesHanded(const Environment& environment, std::string_view folderID,
+                       const std::vector<NoteMeta>& notes, std::int64_t chunk,
                        const std::filesystem::path& dump, const LogFunction& log,
                        const std::function<void(std::int64_t done)>& progress,
                        const std::function<void(HandedBodies)>& hand, CancellationToken stop = {});
@@ -59,20 +61,22 @@ void fetchBodiesHanded(std::string_view folderID, const std::vector<NoteMeta>& n
 // least 1) caps a range; `dump` is reused by every range. `progress` receives the running count of
 // notes handled after every range or single note. Throws CancellationError when `stop` is requested
 // between ranges, NotesError::notAllowed and NotesError::cancelled from any script.
-Bodies fetchBodies(std::string_view folderID, const std::vector<NoteMeta>& notes, std::int64_t chunk,
-                   const std::filesystem::path& dump, const LogFunction& log,
-                   const std::function<void(std::int64_t done)>& progress, CancellationToken stop = {});
+Bodies fetchBodies(const Environment& environment, std::string_view folderID,
+                   const std::vector<NoteMeta>& notes, std::int64_t chunk, const std::filesystem::path& dump,
+                   const LogFunction& log, const std::function<void(std::int64_t done)>& progress,
+                   CancellationToken stop = {});
 
 // The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based), read by
 // their structure (see DumpRecords.h), so a body keeps the separators it holds. Throws
 // NotesError::refused when the dump does not hold exactly as many whole records as the script
 // printed; the body fetch then narrows the range as for any refusal, down to single notes by id.
-std::vector<std::pair<std::string, std::string>> fetchBodiesRange(std::string_view folderID,
+std::vector<std::pair<std::string, std::string>> fetchBodiesRange(const Environment& environment,
+                                                                  std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,
                                                                   const std::filesystem::path& path,
                                                                   CancellationToken stop = {});
 
 // One note's body asked for by its id, trailing line feeds removed.
-std::string fetchBodyByID(std::string_view id, CancellationToken stop = {});
+std::string fetchBodyByID(const Environment& environment, std::string_view id, CancellationToken stop = {});
 
 }  // namespace ombel

@@ -85,11 +85,14 @@ std::vector<NotesFolder> readFolderListing(std::string_view output) {
   return folders;
 }
 
-std::vector<NotesFolder> fetchFolders(CancellationToken stop) {
-  return readFolderListing(osascript(folderListingScript, "JavaScript", scriptTimeout, std::move(stop)));
+std::vector<NotesFolder> fetchFolders(const Environment& environment, CancellationToken stop) {
+  return readFolderListing(
+      osascript(environment, folderListingScript, "JavaScript", scriptTimeout, std::move(stop)));
 }
 
-std::vector<NotesFolder> listFolders(CancellationToken stop) { return fetchFolders(std::move(stop)); }
+std::vector<NotesFolder> listFolders(const Environment& environment, CancellationToken stop) {
+  return fetchFolders(environment, std::move(stop));
+}
 
 std::string_view NotesFolder::leaf() const { return pySplit(folder, U'/').back(); }
 

@@ -31,9 +31,11 @@ std::string notesText(std::int64_t count) {
 
 }  // namespace
 
-NoteListing fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
-                             const Stamper& stamper, CancellationToken stop) {
-  const std::string output = osascript(noteListingScript(folderID, path), std::nullopt, scriptTimeout, stop);
+NoteListing fetchFolderNotes(const Environment& environment, std::string_view folderID,
+                             const std::filesystem::path& path, const Stamper& stamper,
+                             CancellationToken stop) {
+  const std::string output =
+      osascript(environment, noteListingScript(folderID, path), std::nullopt, scriptTimeout, stop);
   NoteListing listing = readNoteRecords(readDump(path), stamper);
   listing.counted = printedCount(output);
   return listing;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Cancellation.h"
+#include "Environment.h"
 #include "NoteListingScript.h"
 #include "NoteMeta.h"
 #include "Stamper.h"
@@ -25,8 +26,9 @@ struct NoteListing {
 
 // The folder's notes in Notes' order, locked ones included, with the count the script printed. The
 // dump at `path` is left for the caller. Throws what osascript() throws.
-NoteListing fetchFolderNotes(std::string_view folderID, const std::filesystem::path& path,
-                             const Stamper& stamper, CancellationToken stop = {});
+NoteListing fetchFolderNotes(const Environment& environment, std::string_view folderID,
+                             const std::filesystem::path& path, const Stamper& stamper,
+                             CancellationToken stop = {});
 
 // Throws NotesError::refused unless `listing` holds every note its script counted, whole, and at
 // least `folderCount` notes, the folder listing's count: otherwise notes would go missing without a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Cancellation.h"
+#include "Environment.h"
 
 namespace ombel {
 
@@ -26,8 +27,8 @@ struct NotesFolder {
 // Every account's folders, nested ones after their parent, in Notes' order. Throws what
 // osascript() throws, the JSON reader's error (nlohmann::json::parse_error) for output that is not
 // JSON, and NotesError::refused for JSON of another shape.
-std::vector<NotesFolder> listFolders(CancellationToken stop = {});
-std::vector<NotesFolder> fetchFolders(CancellationToken stop = {});
+std::vector<NotesFolder> listFolders(const Environment& environment, CancellationToken stop = {});
+std::vector<NotesFolder> fetchFolders(const Environment& environment, CancellationToken stop = {});
 
 }  // namespace ombel
 

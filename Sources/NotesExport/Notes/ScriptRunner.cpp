@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -236,15 +235,10 @@ NotesError failureFor(const ProcessEnd& end, std::string errorOutput) {
 
 }  // namespace
 
-std::filesystem::path scriptHostPath() {
-  const char* chosen = std::getenv("OMBEL_OSASCRIPT");
-  if (chosen && *chosen) return chosen;
-  return "/usr/bin/osascript";
-}
-
-std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
-                      CancellationToken stop, const HostLimits& limits) {
-  const RemovedOnExit folder(createPrivateFolder(temporaryDirectory(), "ombel-osascript-"));
+std::string osascript(const Environment& environment, std::string_view script,
+                      const std::optional<std::string>& language, int timeout, CancellationToken stop,
+                      const HostLimits& limits) {
+  const RemovedOnExit folder(createPrivateFolder(environment.temporaryDirectory.path(), "ombel-osascript-"));
   const std::filesystem::path outPath = folder.path() / "out";
   const std::filesystem::path errPath = folder.path() / "err";
   FileDescriptor out = openForWriting(outPath);
@@ -263,7 +257,7 @@ std::string osascript(std::string_view script, const std::optional<std::string>&
   {
     const std::lock_guard guard(box.lock);
     if (box.stopped) throw NotesError::cancelled();
-    host.emplace(scriptHostPath(), hostArguments(language), input.readEnd.get(), out.get(), err.get());
+    host.emplace(environment.scriptHost, hostArguments(language), input.readEnd.get(), out.get(), err.get());
     box.process = &*host;
   }
   input.readEnd.close();

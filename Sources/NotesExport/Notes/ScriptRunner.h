@@ -10,14 +10,12 @@
 #include <string_view>
 
 #include "Cancellation.h"
+#include "Environment.h"
 
 namespace ombel {
 
 // The Apple-event time-out, in seconds, that every script carries and passes to osascript().
 inline constexpr int scriptTimeout = 3600;
-
-// The host executable: $OMBEL_OSASCRIPT when set and not empty, else /usr/bin/osascript.
-std::filesystem::path scriptHostPath();
 
 // What the runner allows a host beyond the script's own time-out. Tests make them small.
 struct HostLimits {
@@ -31,9 +29,10 @@ struct HostLimits {
   std::size_t outputCap = std::size_t{256} << 20;
 };
 
-// Runs `script` with the host, in `language` when given ("JavaScript") or the host's default
-// (AppleScript), feeding the script on standard input. Returns standard output decoded as UTF-8
-// with "\r\n" and "\r" turned into "\n", not trimmed.
+// Runs `script` with `environment.scriptHost`, in `language` when given ("JavaScript") or the host's default
+// (AppleScript), feeding the script on standard input; the host's output goes to a private folder
+// "ombel-osascript-<UUID>" of `environment.temporaryDirectory`, removed again. Returns standard output
+// decoded as UTF-8 with "\r\n" and "\r" turned into "\n", not trimmed.
 //
 // The host is terminated when `stop` is requested, when it still runs `timeout` seconds plus
 // `limits.margin` after it received the script, or when it writes more than `limits.outputCap`
@@ -41,7 +40,8 @@ struct HostLimits {
 // Throws NotesError (cancelled, timedOut, notAllowed, or refused with the host's error text, or
 // with a text that says which output was too large), or the platform's error (std::system_error)
 // when the temporary folder cannot be made or the host cannot be started.
-std::string osascript(std::string_view script, const std::optional<std::string>& language, int timeout,
-                      CancellationToken stop = {}, const HostLimits& limits = {});
+std::string osascript(const Environment& environment, std::string_view script,
+                      const std::optional<std::string>& language, int timeout, CancellationToken stop = {},
+                      const HostLimits& limits = {});
 
 }  // namespace ombel

@@ -82,13 +82,6 @@ std::optional<std::int64_t> readNumber(std::string_view piece) {
 
 }  // namespace
 
-std::string currentTimeZoneID() {
-  // detectHostTimeZone reads $TZ and the system setting afresh on every call.
-  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  icu::UnicodeString id;
-  return utf8(zone->getID(id));
-}
-
 bool isKnownTimeZone(const std::string& zoneID) { return isKnown(*createZone(zoneID)); }
 
 // `utc` is strict, so an instant outside ICU's range fails instead of being pinned to its end;

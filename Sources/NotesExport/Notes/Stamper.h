@@ -11,9 +11,6 @@
 
 namespace ombel {
 
-// The IANA identifier of the process's current time zone ($TZ honoured), e.g. "Europe/Berlin".
-std::string currentTimeZoneID();
-
 // Whether `zoneID` names a time zone the time-zone database knows.
 bool isKnownTimeZone(const std::string& zoneID);
 

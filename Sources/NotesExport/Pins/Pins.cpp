@@ -5,24 +5,16 @@
 #include "PrivateFolder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 namespace ombel {
 
 namespace {
-
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME")) return home;
-  if (const passwd* entry = ::getpwuid(::getuid())) return entry->pw_dir;
-  return "~";  // the shell, too, leaves "~" alone when it knows no home
-}
 
 // Notes' database file, or a file beside it, opened for reading now; or why not: `error` is then the
 // errno (EISDIR for a folder), or `kind` names the other thing that is there instead of a file.
@@ -74,21 +66,15 @@ void copyIfPresent(const std::filesystem::path& from, const std::filesystem::pat
 
 }  // namespace
 
-const std::filesystem::path& noteStorePath() {
-  static const std::filesystem::path path =
-      homeFolder() + "/Library/Group Containers/group.com.apple.notes/NoteStore.sqlite";
-  return path;
-}
-
 std::string openFailureReason(int error, std::string_view noAccess) {
   if (error == EACCES || error == EPERM) return std::string(noAccess);
   return std::string("Notes' database was not found: ") + std::strerror(error);
 }
 
-PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
+PinsResult readPins(const Environment& environment, std::string_view noAccess, const LogFunction& log) {
   std::filesystem::path folder;
   try {
-    folder = createPrivateFolder(temporaryDirectory(), "ombel-pins-");
+    folder = createPrivateFolder(environment.temporaryDirectory.path(), "ombel-pins-");
   } catch (const std::filesystem::filesystem_error& error) {
     return {std::nullopt, "Notes' database was not found: " + error.code().message()};
   }
@@ -98,18 +84,20 @@ PinsResult readPins(std::string_view noAccess, const LogFunction& log) {
 
   {
     // The copy is made from the descriptor that was checked, not from whatever the path names next.
-    const OpenedFile store = openRegular(noteStorePath());
+    const OpenedFile store = openRegular(environment.noteStore);
     if (!store.file.isOpen()) return {std::nullopt, refusal(store, noAccess)};
     if (!copyInto(store.file, copy)) return {std::nullopt, std::string(noAccess)};
   }
-  copyIfPresent(noteStorePath().native() + "-wal", copy.native() + "-wal");
-  copyIfPresent(noteStorePath().native() + "-shm", copy.native() + "-shm");
+  copyIfPresent(environment.noteStore.native() + "-wal", copy.native() + "-wal");
+  copyIfPresent(environment.noteStore.native() + "-shm", copy.native() + "-shm");
 
   PinsResult result = pinsFromStore(copy);
   if (result.pins) writeLog(log, "pins: " + std::to_string(result.pins->keys.size()) + " pinned in Notes");
   return result;
 }
 
-bool canReadNotesDatabase() { return openRegular(noteStorePath()).file.isOpen(); }
+bool canReadNotesDatabase(const Environment& environment) {
+  return openRegular(environment.noteStore).file.isOpen();
+}
 
 }  // namespace ombel

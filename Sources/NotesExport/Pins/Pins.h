@@ -3,6 +3,7 @@
 // an export without pins still succeeds.
 #pragma once
 
+#include "Environment.h"
 #include "Log.h"
 
 #include <cstdint>
@@ -28,16 +29,12 @@ struct PinsResult {
 // Notes' identifier of a note: group 1 is the store identifier, group 2 the note's primary key.
 inline constexpr std::string_view noteIDPattern = "^x-coredata://([0-9A-Fa-f-]+)/ICNote/p([0-9]+)$";
 
-// "~/Library/Group Containers/group.com.apple.notes/NoteStore.sqlite" with "~" expanded as the shell
-// does ($HOME, else the user's home in the password database), computed once per process.
-const std::filesystem::path& noteStorePath();
-
-// Copies Notes' database (with its -wal and -shm files) into a fresh private folder
-// "ombel-pins-<UUID>" of the temporary directory, reads the pins from the copy and removes the folder.
-// `noAccess` is the reason given when the database may not be read; a folder, a FIFO or a device in
-// its place is named as what it is ("Notes' database was not found: it is a FIFO, not a file"), and
-// never waited on. Logs "pins: N pinned in Notes".
-PinsResult readPins(std::string_view noAccess, const LogFunction& log);
+// Copies Notes' database `environment.noteStore` (with its -wal and -shm files) into a fresh private
+// folder "ombel-pins-<UUID>" of `environment.temporaryDirectory`, reads the pins from the copy and removes
+// the folder. `noAccess` is the reason given when the database may not be read; a folder, a FIFO or a device
+// in its place is named as what it is ("Notes' database was not found: it is a FIFO, not a file"), and never
+// waited on. Logs "pins: N pinned in Notes".
+PinsResult readPins(const Environment& environment, std::string_view noAccess, const LogFunction& log);
 
 // Reads the pins from the database file at `path`, opened read-only.
 PinsResult pinsFromStore(const std::filesystem::path& path);
@@ -45,9 +42,9 @@ PinsResult pinsFromStore(const std::filesystem::path& path);
 // Whether the note with Notes' identifier `id` is pinned; false without pins.
 bool isPinned(std::string_view id, const std::optional<Pins>& pins);
 
-// Whether Notes' database can be opened for reading now (false without Full Disk Access, and when a
-// folder, a FIFO or another file that is not a regular one is in its place).
-bool canReadNotesDatabase();
+// Whether Notes' database `environment.noteStore` can be opened for reading now (false without Full Disk
+// Access, and when a folder, a FIFO or another file that is not a regular one is in its place).
+bool canReadNotesDatabase(const Environment& environment);
 
 // The reason readPins gives when open(2) of Notes' database fails with `error`: `noAccess` for a
 // missing permission (EACCES, EPERM), otherwise that the database was not found. Apart so it can be

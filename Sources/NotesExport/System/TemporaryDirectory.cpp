@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace ombel {
@@ -17,23 +16,16 @@ int folderError(const char* path) {
   return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
-const char* chosenTMPDIR() {
-  const char* chosen = std::getenv("TMPDIR");
-  return chosen && *chosen ? chosen : nullptr;
-}
-
 }  // namespace
 
-std::filesystem::path temporaryDirectory() {
-  const char* chosen = chosenTMPDIR();
-  if (chosen && folderError(chosen) == 0) return chosen;
+std::filesystem::path TemporaryDirectory::path() const {
+  if (!tmpdir_.empty() && folderError(tmpdir_.c_str()) == 0) return tmpdir_;
   return platformTemporaryDirectory();
 }
 
-std::string temporaryDirectoryNotice() {
-  const char* chosen = chosenTMPDIR();
-  if (!chosen) return {};
-  const int error = folderError(chosen);
+std::string TemporaryDirectory::notice() const {
+  if (tmpdir_.empty()) return {};
+  const int error = folderError(tmpdir_.c_str());
   if (error == 0) return {};
   std::string why;
   if (error == ENOENT)
@@ -42,8 +34,7 @@ std::string temporaryDirectoryNotice() {
     why = " is not a folder";
   else
     why = std::string(" cannot be used (") + std::strerror(error) + ")";
-  return "TMPDIR " + std::string(chosen) + why + "; temporary files go to " +
-         platformTemporaryDirectory().string();
+  return "TMPDIR " + tmpdir_ + why + "; temporary files go to " + platformTemporaryDirectory().string();
 }
 
 }  // namespace ombel

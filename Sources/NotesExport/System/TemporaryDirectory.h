@@ -5,16 +5,28 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace ombel {
 
-// $TMPDIR when it is set, not empty and names a folder (a symbolic link to one included), else
-// platformTemporaryDirectory(). Read afresh on every call; never throws.
-std::filesystem::path temporaryDirectory();
+class TemporaryDirectory {
+ public:
+  // Without TMPDIR: the platform's own.
+  TemporaryDirectory() = default;
+  // `tmpdir` is $TMPDIR as the program found it: empty when unset or empty.
+  explicit TemporaryDirectory(std::string tmpdir) : tmpdir_(std::move(tmpdir)) {}
 
-// Why $TMPDIR was passed over, for the log: "TMPDIR /x does not exist; temporary files go to /tmp".
-// Empty when TMPDIR is used, unset or empty.
-std::string temporaryDirectoryNotice();
+  // `tmpdir` when it names a folder now (a symbolic link to one included), else
+  // platformTemporaryDirectory(). Looked at afresh on every call; never throws.
+  std::filesystem::path path() const;
+
+  // Why `tmpdir` was passed over, for the log: "TMPDIR /x does not exist; temporary files go to
+  // /tmp". Empty when it is used or empty.
+  std::string notice() const;
+
+ private:
+  std::string tmpdir_;
+};
 
 // The platform's temporary directory for use without TMPDIR: on macOS the user's own, as Foundation
 // gives it (confstr(_CS_DARWIN_USER_TEMP_DIR)); elsewhere /tmp. In the Mac and Posix halves.

@@ -84,8 +84,11 @@ class ExportModelTest : public StandInExportTest {
   void SetUp() override {
     StandInExportTest::SetUp();
     useLibrary(sampleLibrary());
-    model_ = std::make_unique<ExportModel>(stand_.platform(), deletedNames, workRoot());
+    model_ = std::make_unique<ExportModel>(stand_.platform(), environment(), deletedNames, workRoot());
   }
+
+  // The work root of the test's temporary directory, as the model's own constructor makes it.
+  fs::path workRoot() const { return ombel::workRoot(environment().temporaryDirectory); }
 
   void TearDown() override {
     model_.reset();
@@ -196,7 +199,8 @@ TEST_F(ExportModelTest, ListingLeavesOutRecentlyDeletedAtAnyDepthAndTicksTheRest
 
 TEST_F(ExportModelTest, RecentlyDeletedNamesMatchInComposedAndDecomposedForm) {
   // The run skips "Zuletzt gelöscht" written either way; the choice must leave it out too.
-  ExportModel model(stand().platform(), {"Recently Deleted", "Zuletzt gelo\u0308scht"}, workRoot());
+  ExportModel model(stand().platform(), environment(), {"Recently Deleted", "Zuletzt gelo\u0308scht"},
+                    workRoot());
   model.find();
   ASSERT_TRUE(waitFor(model, [&] { return model.stage() == Stage::choosing; }));
   EXPECT_THAT(ids(model.exportable()), ElementsAre(folderID(1), folderID(2), folderID(5)));
@@ -582,7 +586,7 @@ TEST_F(ExportModelTest, ARefusalDuringTheExportReachesTheFailureUnchanged) {
 TEST_F(ExportModelTest, AWorkFolderThatCannotBeMadeFailsWithItsDescription) {
   const fs::path blocked = destinations() / "file";
   std::ofstream(blocked) << "not a folder";
-  ExportModel model(stand().platform(), deletedNames, blocked / "OmbelNotesExporter");
+  ExportModel model(stand().platform(), environment(), deletedNames, blocked / "OmbelNotesExporter");
   model.startExport();
   ASSERT_TRUE(waitFor(model, [&] { return model.stage() != Stage::exporting; }));
 
@@ -609,12 +613,15 @@ TEST_F(ExportModelTest, RemoveWorkFoldersDeletesOnlyThisModelsFolder) {
 // As Python's tempfile does, a TMPDIR that names nothing is passed over, and never created.
 TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryFallsBackToThePlatformsOwn) {
   const fs::path gone = temporary() / "gone";
-  setenv("TMPDIR", gone.c_str(), 1);
-  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
-  EXPECT_NO_THROW(ExportModel(stand().platform()).removeWorkFolders());
-  setenv("TMPDIR", "", 1);
-  EXPECT_EQ(ExportModel(stand().platform()).workRoot(), platformTemporaryDirectory() / "OmbelNotesExporter");
-  setenv("TMPDIR", temporary().c_str(), 1);
+  Environment elsewhere = environment();
+  elsewhere.temporaryDirectory = TemporaryDirectory(gone.string());
+  EXPECT_EQ(ExportModel(stand().platform(), elsewhere).workRoot(),
+            platformTemporaryDirectory() / "OmbelNotesExporter");
+  EXPECT_NO_THROW(ExportModel(stand().platform(), elsewhere).removeWorkFolders());
+  elsewhere.temporaryDirectory = TemporaryDirectory("");
+  EXPECT_EQ(ExportModel(stand().platform(), elsewhere).workRoot(),
+            platformTemporaryDirectory() / "OmbelNotesExporter");
+  EXPECT_EQ(ExportModel(stand().platform(), environment()).workRoot(), temporary() / "OmbelNotesExporter");
   EXPECT_FALSE(fs::exists(gone));
 }
 
@@ -623,7 +630,12 @@ TEST_F(ExportModelTest, AMissingOrEmptyTemporaryDirectoryFallsBackToThePlatforms
 TEST_F(ExportModelTest, ACommandLineExportAtTheSameTimeKeepsItsFolderAndTheModelKeepsItsZip) {
   const fs::path slowLibrary = destinations() / "slow.json";
   std::ofstream(slowLibrary) << sampleLibrary({{"delaySeconds", 0.3}}).dump();
-  const std::map<std::string, std::string> slow = {{"OMBEL_NOTES_LIBRARY", slowLibrary.string()}};
+  // The command line reads its environment itself: the model's temporary directory, home and host.
+  const std::map<std::string, std::string> sameEnvironment = {{"OMBEL_OSASCRIPT", standInHost().string()},
+                                                              {"TMPDIR", temporary().string()},
+                                                              {"HOME", home().string()}};
+  std::map<std::string, std::string> slow = sameEnvironment;
+  slow["OMBEL_NOTES_LIBRARY"] = slowLibrary.string();
   const fs::path cliOut = destinations() / "cli.zip";
   Subprocess commandLine(builtProgram("ombel-export"), {"export", "--out", cliOut.string()}, slow);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -646,8 +658,8 @@ TEST_F(ExportModelTest, ACommandLineExportAtTheSameTimeKeepsItsFolderAndTheModel
   EXPECT_TRUE(fs::is_regular_file(cliOut));
 
   // Another command-line run, starting while the model's ZIP waits, clears stale folders only.
-  const Finished second =
-      ombel::testing::run(builtProgram("ombel-export"), {"export", "--out", cliOut.string()});
+  const Finished second = ombel::testing::run(builtProgram("ombel-export"),
+                                              {"export", "--out", cliOut.string()}, sameEnvironment);
   EXPECT_EQ(second.status, 0) << second.err;
   const fs::path zip = waitingZip();
   EXPECT_EQ(fileText(zip).substr(0, 2), "PK");

@@ -181,6 +181,9 @@ class ExporterWindowTests : public QObject {
   QString callLog() const { return scratch_->filePath("calls.log"); }
   // The stand-in host that ignores SIGTERM, as a hung osascript may: only SIGKILL ends it.
   QString stubbornHost() const;
+  // What the application reads from its environment: the scripting host `host` (the stand-in host
+  // when empty), the test's temporary directory, and Notes' database in the shared home.
+  Environment environment(const QString& host = {}) const;
   // Everything left in the temporary directory, but an empty work root (which other runs share).
   QStringList leftInTemporaryDirectory() const;
 
@@ -194,13 +197,10 @@ class ExporterWindowTests : public QObject {
 };
 
 void ExporterWindowTests::initTestCase() {
-  // The pin reader finds Notes' database under the home it first sees, so one home serves every test
-  // and each test writes or removes the database in it.
+  // One home serves every test; each test writes or removes Notes' database in it.
   QVERIFY(home_.isValid());
-  qputenv("HOME", home_.path().toUtf8());
   host_ = qEnvironmentVariable("OMBEL_BINARY_DIR") + "/bin/ombel-stand-in-host";
   QVERIFY2(QFileInfo(host_).isExecutable(), qPrintable(host_));
-  qputenv("OMBEL_OSASCRIPT", host_.toUtf8());
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
@@ -208,12 +208,10 @@ void ExporterWindowTests::init() {
   scratch_ = std::make_unique<QTemporaryDir>();
   QDir(scratch_->path()).mkpath("tmp");
   QVERIFY(QDir(home_.filePath("Library")).removeRecursively());
-  qputenv("TMPDIR", scratch_->filePath("tmp").toUtf8());
   library_ = scratch_->filePath("library.json");
   qputenv("OMBEL_NOTES_LIBRARY", library_.toUtf8());
   qputenv("OMBEL_STAND_IN_PID_LOG", pidLog().toUtf8());
   qputenv("OMBEL_STAND_IN_CALL_LOG", callLog().toUtf8());
-  qputenv("OMBEL_OSASCRIPT", host_.toUtf8());
   stand_ = std::make_unique<ombel::testing::StandInPlatform>();
 }
 
@@ -226,6 +224,15 @@ QString ExporterWindowTests::stubbornHost() const {
   script.close();
   script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return path;
+}
+
+Environment ExporterWindowTests::environment(const QString& host) const {
+  Environment environment;
+  environment.scriptHost = (host.isEmpty() ? host_ : host).toStdString();
+  environment.temporaryDirectory = TemporaryDirectory(scratch_->filePath("tmp").toStdString());
+  environment.home = home_.path().toStdString();
+  environment.noteStore = noteStoreIn(environment.home);
+  return environment;
 }
 
 QStringList ExporterWindowTests::leftInTemporaryDirectory() const {
@@ -264,7 +271,8 @@ void ExporterWindowTests::writePinsDatabase() {
 }
 
 void ExporterWindowTests::openWindow() {
-  model_ = std::make_unique<ExportModel>(stand_->platform(), std::set<std::string>{"Recently Deleted"},
+  model_ = std::make_unique<ExportModel>(stand_->platform(), environment(),
+                                         std::set<std::string>{"Recently Deleted"},
                                          scratch_->filePath("tmp/OmbelNotesExporter").toStdString());
   window_ = std::make_unique<MainWindow>(*model_);
   window_->show();
@@ -1178,7 +1186,8 @@ void ExporterWindowTests::quittingAtAnyMomentLeavesNoFolderAndNoHost() {
   const json folders = json::array({folder(3, "Notes", json::array({note(1, "One"), note(2, "Two")}))});
   useLibrary(folders);
   writePinsDatabase();
-  const KaskelNotesExporterApp app(*qApp);
+  // The stubborn host answers as the stand-in host does until it is asked to end.
+  const KaskelNotesExporterApp app(*qApp, environment(stubborn ? stubbornHost() : QString()));
   QWidget* window = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "main") window = top;
@@ -1209,7 +1218,6 @@ void ExporterWindowTests::quittingAtAnyMomentLeavesNoFolderAndNoHost() {
   } else {
     // Each answer now takes long enough for the quit to come while the host is at work.
     useLibrary(folders, {{"delaySeconds", moment == "notes" ? 2 : 600}});
-    if (stubborn) qputenv("OMBEL_OSASCRIPT", stubbornHost().toUtf8());
     const int before = static_cast<int>(calls().size());
     click(moment == "finding" ? "findButton" : "exportButton");
     const QString call = moment == "notes" ? "notes " + folderID(3) : "folders";
