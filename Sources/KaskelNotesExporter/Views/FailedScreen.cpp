@@ -49,6 +49,8 @@ QLabel* makeMessage() {
   message->setMaximumHeight(4 * QFontMetrics(font).lineSpacing());
   message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   message->setCursor(Qt::IBeamCursor);
+  // Tab reaches it too, so that the keyboard can select the words and copy them.
+  message->setFocusPolicy(Qt::StrongFocus);
   describe(*message, "The message from Notes");
   return message;
 }

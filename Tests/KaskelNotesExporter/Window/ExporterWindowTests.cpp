@@ -781,6 +781,15 @@ void ExporterWindowTests::tabGoesThroughTheControlsFromTopToBottom() {
   QTRY_VERIFY(shows("exporting") || shows("failed"));
   QTRY_VERIFY(shows("failed"));
   QCOMPARE(tabStops(), (QStringList{"openAutomation", "tryAgain"}));
+
+  // Notes' message can be selected from the keyboard and copied.
+  useLibrary(json::array(), {{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}});
+  key(Qt::Key_Return);
+  QTRY_VERIFY(shows("noAnswer"));
+  QCOMPARE(tabStops(), (QStringList{"failureMessage", "tryAgain"}));
+  auto* message = widget<QLabel>("failureMessage");
+  QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(message->selectedText(), "Notes got an error: AppleEvent timed out. (-1712)");
 }
 
 void ExporterWindowTests::theKeyboardAloneDrivesTheWholeExport() {
@@ -877,6 +886,10 @@ void ExporterWindowTests::focusRingIsClearlyVisible() {
   key(Qt::Key_Return);
   QTRY_VERIFY(shows("done"));
   checkEveryStop("done");
+  useLibrary(json::array(), {{"refuseFolderListing", "Notes got an error: AppleEvent timed out. (-1712)"}});
+  model_->find();
+  QTRY_VERIFY(shows("noAnswer"));
+  checkEveryStop("no answer");
 }
 
 void ExporterWindowTests::everyControlAndTextHasANameAndADescription() {
