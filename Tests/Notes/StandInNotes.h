@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildTree.h"
+#include "Environment.h"
 #include "EnvironmentChange.h"
 #include "NoteMeta.h"
 #include "PrivateFolder.h"
