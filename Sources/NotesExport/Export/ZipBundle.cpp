@@ -79,8 +79,11 @@ class DeflatedFile {
       return 0;
     } catch (const std::system_error& error) {
       zip_error_set(&error_, ZIP_ER_OPEN, error.code().value());
-      return -1;
+    } catch (const std::exception&) {
+      // Nothing may be thrown through libzip's C frames.
+      zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
     }
+    return -1;
   }
 
   zip_int64_t read(char* into, zip_uint64_t length) {
@@ -97,6 +100,8 @@ class DeflatedFile {
       zip_error_set(&error_, ZIP_ER_READ, error.code().value());
     } catch (const std::runtime_error&) {
       zip_error_set(&error_, ZIP_ER_ZLIB, 0);
+    } catch (const std::exception&) {
+      zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
     }
     return -1;
   }
