@@ -18,10 +18,10 @@ namespace {
 // The index, in this machine's byte order (it never leaves the folder it was written in):
 //   magic, the library's size, modification time (seconds, then its whole time in nanoseconds),
 //   inode and device,
-//   the offset of the outline, then each folder's notes, then the outline: the store, the faults
-//   and the account and folder tree, each folder with the offset and length of its notes, then
-//   every note id in the order a search finds them, each with the number of its folder.
-constexpr std::string_view magic = "ombel-stand-in-host library index 1\n";
+//   the offsets of the outline and of the note ids, then each folder's notes, then the outline: the
+//   store, the faults and the account and folder tree, each folder with the offset and length of its
+//   notes, then every note id in the order a search finds them, each with the number of its folder.
+constexpr std::string_view magic = "ombel-stand-in-host library index 2\n";
 
 // The file's identity: the index is for this file only while these stay the same.
 struct FileKey {
@@ -184,12 +184,13 @@ std::string indexBytes(const NotesLibrary& library, const FileKey& key) {
   for (std::uint64_t value : {key.size, static_cast<std::uint64_t>(key.seconds),
                               static_cast<std::uint64_t>(key.nanoseconds), key.inode, key.device})
     out.number(value);
-  const std::uint64_t outlineAt = out.offset();
-  out.number(0);  // the outline's offset, filled in below
+  const std::uint64_t offsetsAt = out.offset();
+  out.number(0);  // the outline's offset and the note ids', filled in below
+  out.number(0);
   std::vector<Placed> placed;
   for (const LibraryAccount& account : library.accounts) writeNotes(out, account.folders, placed);
   const std::uint64_t outline = out.offset();
-  std::memcpy(out.bytes().data() + outlineAt, &outline, sizeof outline);
+  std::memcpy(out.bytes().data() + offsetsAt, &outline, sizeof outline);
   out.text(library.store);
   out.text(library.faults.refuseFolderListing);
   out.flag(library.faults.notAllowed);
@@ -205,6 +206,8 @@ std::string indexBytes(const NotesLibrary& library, const FileKey& key) {
   }
   std::size_t total = 0;
   for (const LibraryAccount& account : library.accounts) total += noteTotal(account.folders);
+  const std::uint64_t ids = out.offset();
+  std::memcpy(out.bytes().data() + offsetsAt + sizeof outline, &ids, sizeof ids);
   out.number(total);
   ordinal = 0;
   for (const LibraryAccount& account : library.accounts) writeIDs(out, account.folders, ordinal);
@@ -288,7 +291,7 @@ std::optional<NotesLibrary> readIndex(const std::filesystem::path& path, const F
   if (!index.isOpen()) return std::nullopt;
   try {
     const std::uint64_t size = index.size();
-    const std::size_t headerSize = magic.size() + 6 * sizeof(std::uint64_t);
+    const std::size_t headerSize = magic.size() + 7 * sizeof(std::uint64_t);
     if (size < headerSize) return std::nullopt;
     const std::string header = index.bytes(0, headerSize);
     if (std::string_view(header).substr(0, magic.size()) != magic) return std::nullopt;
@@ -301,9 +304,11 @@ std::optional<NotesLibrary> readIndex(const std::filesystem::path& path, const F
     written.device = head.number();
     if (!(written == key)) return std::nullopt;
     const std::uint64_t outlineAt = head.number();
-    if (outlineAt < headerSize || outlineAt > size) return std::nullopt;
+    const std::uint64_t idsAt = head.number();
+    if (outlineAt < headerSize || outlineAt > idsAt || idsAt > size) return std::nullopt;
 
-    const std::string outline = index.bytes(outlineAt, size - outlineAt);
+    // The note ids only for the body by id: a call reads no more than its folder's worth.
+    const std::string outline = index.bytes(outlineAt, idsAt - outlineAt);
     Reader in(outline);
     NotesLibrary library;
     library.store = in.text();
@@ -318,16 +323,19 @@ std::optional<NotesLibrary> readIndex(const std::filesystem::path& path, const F
       account.name = in.text();
       readFolders(in, account.folders, order);
     }
+    if (!in.atEnd()) return std::nullopt;
 
     std::optional<std::size_t> wanted;
     if (need.kind == LibraryNeed::Kind::folder) {
       for (std::size_t i = 0; i < order.size() && !wanted; ++i)
         if (order[i].folder->id == need.id) wanted = i;
     } else if (need.kind == LibraryNeed::Kind::note) {
-      const std::uint64_t notes = in.count();
+      const std::string idBytes = index.bytes(idsAt, size - idsAt);
+      Reader ids(idBytes);
+      const std::uint64_t notes = ids.count();
       for (std::uint64_t i = 0; i < notes && !wanted; ++i) {
-        const std::string id = in.text();
-        const std::uint64_t ordinal = in.number();
+        const std::string id = ids.text();
+        const std::uint64_t ordinal = ids.number();
         if (id == need.id) wanted = static_cast<std::size_t>(ordinal);
       }
     }
