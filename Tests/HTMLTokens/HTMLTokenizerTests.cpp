@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Regex.h"
 #include "TokenDump.h"
+#include "TokenizerPatterns.h"
 
 namespace ombel {
 namespace {
@@ -212,6 +214,19 @@ TEST(HTMLTokenizer, HandsOnlyTheAttributesASinkReads) {
     tokenizeHTML(input, reader);
     EXPECT_EQ(dump(reader.tokens), R"(<x a="1" b="4" a="5">)") << "input: " << input;
   }
+}
+
+// Each input reaches a different pattern; a match that cannot be finished must stop the tokenizer,
+// not turn the construct into text or skip it.
+TEST(HTMLTokenizer, AMatchErrorIsRaisedNotTakenForNoMatch) {
+  for (const std::string input :
+       {"<b class=x>y</b>", "</p class=x>", "<!-- c -->", "<![CDATA[x]]>", "a<b c=d>"}) {
+    const RegexMatchLimit limit(0);
+    EXPECT_THROW(tokenizeHTML(input), RegexError) << input;
+  }
+  PatternMatcher matcher;
+  EXPECT_THROW(matcher.match(TokenizerPattern::tagfind, "<b>", 4), RegexError);
+  EXPECT_THROW(matcher.match(TokenizerPattern::scriptEnd, "", 1), RegexError);
 }
 
 }  // namespace

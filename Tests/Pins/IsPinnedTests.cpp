@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "Regex.h"
+
 namespace ombel {
 namespace {
 
@@ -42,6 +44,14 @@ TEST(IsPinnedTest, MatchesNotesIdentifiersByStoreAndKey) {
 TEST(IsPinnedTest, EveryNoteIsUnpinnedWithoutPins) {
   EXPECT_FALSE(isPinned("x-coredata://ABCD-12/ICNote/p42", std::nullopt));
   EXPECT_FALSE(isPinned("", std::nullopt));
+}
+
+TEST(IsPinnedTest, AMatchErrorIsRaisedNotTakenForNotPinned) {
+  const std::optional<Pins> pins = Pins{"ABCD-12", {42}};
+  const RegexMatchLimit limit(0);
+  for (const char* id : {"x-coredata://ABCD-12/ICNote/p42", "x-coredata://ABCD-12/Other/p42"})
+    EXPECT_THROW(isPinned(id, pins), RegexError) << id;
+  EXPECT_FALSE(isPinned("x-coredata://ABCD-12/ICNote/p42", std::nullopt));
 }
 
 }  // namespace

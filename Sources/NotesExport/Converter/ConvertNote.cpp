@@ -1,74 +1,45 @@
 #include "ConvertNote.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
-#include <stdexcept>
 #include <utility>
 
 #include "HTMLTokenizer.h"
 #include "NoteConverter.h"
 #include "PyText.h"
+#include "Regex.h"
 #include "TokenSink.h"
 
 namespace ombel {
 
 namespace {
 
-// A pattern compiled once and shared by every call; it matches bytes, which is enough for these
-// patterns: every character they name is ASCII, and no UTF-8 sequence holds an ASCII byte.
-class Pattern {
- public:
-  explicit Pattern(std::string_view source) {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), 0, &error, &offset,
-                          nullptr);
-    if (!code_) throw std::logic_error("bad pattern");
-    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
-  }
-  Pattern(const Pattern&) = delete;
-  Pattern& operator=(const Pattern&) = delete;
-  ~Pattern() { pcre2_code_free(code_); }
-
-  // `text` with every match replaced by its group `group`, or deleted when `group` is 0.
-  std::string replaced(std::string_view text, int group) const {
-    thread_local const MatchData matchData;
-    std::string out;
-    std::size_t copied = 0;
-    for (std::size_t from = 0; from < text.size();) {
-      const int found = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0,
-                                    matchData.data, nullptr);
-      if (found < 0) break;
-      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData.data);
-      out.append(text, copied, ovector[0] - copied);
-      if (group > 0) out.append(text.substr(ovector[2 * group], ovector[2 * group + 1] - ovector[2 * group]));
-      copied = from = ovector[1];  // neither pattern matches the empty text
-    }
-    out.append(text, copied);
-    return out;
-  }
-
- private:
-  struct MatchData {
-    MatchData() : data(pcre2_match_data_create(2, nullptr)) {}
-    ~MatchData() { pcre2_match_data_free(data); }
-    pcre2_match_data* data;
-  };
-
-  pcre2_code* code_ = nullptr;
-};
+// Every character these patterns name is ASCII, and no UTF-8 sequence holds an ASCII byte, so they
+// match bytes.
 
 // A link or picture reference in the converter's own output, its label as group 1.
-const Pattern& linkPattern() {
-  static const Pattern pattern(R"(!?\[([^\]]*)\]\([^)]*\))");
+const Regex& linkPattern() {
+  static const Regex pattern(R"(!?\[([^\]]*)\]\([^)]*\))");
   return pattern;
 }
 
 // The marks the converter writes, the code mark excepted.
-const Pattern& markPattern() {
-  static const Pattern pattern(R"(\*\*|~~|</?u>|_)");
+const Regex& markPattern() {
+  static const Regex pattern(R"(\*\*|~~|</?u>|_)");
   return pattern;
+}
+
+// `text` with every match of `pattern` replaced by its group `group`, or deleted when `group` is 0.
+// A RegexError passes up: a title compared with a half-replaced line would be a wrong answer.
+std::string replaced(const Regex& pattern, std::string_view text, int group) {
+  thread_local RegexMatch match(1);
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t from = 0; from < text.size() && match.find(pattern, text, from);) {
+    out.append(text, copied, match.start() - copied);
+    if (group > 0) out.append(*match.group(group));
+    copied = from = match.end();  // neither pattern matches the empty text
+  }
+  out.append(text, copied);
+  return out;
 }
 
 // The first line of the body that holds something once stripped of white space and heading marks,
@@ -86,7 +57,7 @@ std::string_view firstLine(std::string_view body) {
 // Whether the note's name only repeats the first line: cut short with an ellipsis, or equal to it
 // once links become their labels and marks and underscores are deleted.
 bool titleIsFirstLine(std::string_view title, std::string_view first) {
-  const std::string plainWithSpaces = markPattern().replaced(linkPattern().replaced(first, 1), 0);
+  const std::string plainWithSpaces = replaced(markPattern(), replaced(linkPattern(), first, 1), 0);
   const std::string_view plain = pyStrip(plainWithSpaces);
   std::string_view stem;
   if (title.ends_with("\u2026"))

@@ -14,7 +14,8 @@ struct ConvertedNote {
   std::vector<std::string> names;  // attachment file names in order of first appearance
 };
 
-// Never fails. `name` is the note's name, untrimmed; pictures go to `attachments`.
+// `name` is the note's name, untrimmed; pictures go to `attachments`. No note makes it fail: it
+// throws only a RegexError from a pattern match that could not be finished, a fault of the program.
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments);
 // The same, taking the body over instead of copying it: it is freed as soon as it has been read,
 // before the text is put together, which keeps a long body from being held twice.

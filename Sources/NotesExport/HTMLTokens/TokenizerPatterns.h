@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-struct pcre2_real_match_data_8;
+#include "Regex.h"
 
 namespace ombel {
 
@@ -35,24 +35,21 @@ inline constexpr std::size_t searchedPatternCount =
 class PatternMatcher {
  public:
   PatternMatcher();
-  ~PatternMatcher();
-  PatternMatcher(const PatternMatcher&) = delete;
-  PatternMatcher& operator=(const PatternMatcher&) = delete;
 
   // Matches `pattern` over `subject` from `from`: anchored there for the anchored patterns, the
   // first match at or after it for the others. Look-behind may examine the bytes before `from`.
-  // False when there is no match.
+  // False when there is no match. A RegexError passes up unchanged: the tokenizer has no answer of
+  // its own for a match that could not be finished, and must not take it for "no match".
   bool match(TokenizerPattern pattern, std::string_view subject, std::size_t from);
 
   // The last successful match: where it starts and ends, and the text of a capture group (absent
   // when the group took no part).
-  std::size_t start() const;
-  std::size_t end() const;
-  std::optional<std::string_view> group(int number) const;
+  std::size_t start() const { return match_.start(); }
+  std::size_t end() const { return match_.end(); }
+  std::optional<std::string_view> group(int number) const { return match_.group(number); }
 
  private:
-  pcre2_real_match_data_8* data_;
-  std::string_view subject_;
+  RegexMatch match_;
 };
 
 }  // namespace ombel

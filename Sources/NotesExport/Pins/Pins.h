@@ -39,7 +39,8 @@ PinsResult readPins(const Environment& environment, std::string_view noAccess, c
 // Reads the pins from the database file at `path`, opened read-only.
 PinsResult pinsFromStore(const std::filesystem::path& path);
 
-// Whether the note with Notes' identifier `id` is pinned; false without pins.
+// Whether the note with Notes' identifier `id` is pinned; false without pins. Throws RegexError when
+// the identifier's match cannot be finished (never taken for "not pinned").
 bool isPinned(std::string_view id, const std::optional<Pins>& pins);
 
 // Whether Notes' database `environment.noteStore` can be opened for reading now (false without Full Disk
