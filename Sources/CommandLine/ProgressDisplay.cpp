@@ -30,7 +30,10 @@ std::size_t terminalColumns(std::FILE* out) {
 std::string bar(std::int64_t done, std::int64_t of) {
   const std::size_t filled =
       of > 0 ? static_cast<std::size_t>(std::clamp<std::int64_t>(done, 0, of) * barWidth / of) : 0;
-  return "[" + std::string(filled, '#') + std::string(barWidth - filled, '-') + "]";
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about a literal + a temporary string.
+  std::string drawn = "[";
+  drawn.append(filled, '#').append(barWidth - filled, '-') += ']';
+  return drawn;
 }
 
 // "0:07", "12:30", "1:02:03".
@@ -213,7 +216,7 @@ std::string ProgressDisplay::terminalLine(std::size_t room) const {
   std::string folders =
       index_ ? " (folder " + std::to_string(*index_ + 1) + " of " + std::to_string(planned_.size()) + ")"
              : "";
-  std::string barred = planned_.empty() ? "" : "  " + bar(notesDone(), notesTotal());
+  std::string barred = planned_.empty() ? "" : std::string("  ").append(bar(notesDone(), notesTotal()));
   std::string clock = "  " + timeText();
   std::string counts = planned_.empty() ? ""
                                         : "  " + std::to_string(notesDone()) + " of " +

@@ -58,8 +58,10 @@ void moveFileReplacing(const std::filesystem::path& from, const std::filesystem:
   if (error != std::errc::cross_device_link)
     throw std::filesystem::filesystem_error("cannot move", from, to, error);
 
-  const std::filesystem::path partial =
-      to.parent_path() / ("." + to.filename().string() + "." + newUUIDText());
+  // Appended rather than "." + name: GCC 12 warns falsely (-Wrestrict) about a literal + a temporary.
+  std::string partialName = ".";
+  partialName.append(to.filename().string()).append(".").append(newUUIDText());
+  const std::filesystem::path partial = to.parent_path() / partialName;
   if (const int copyError = copyToNewFile(from, partial)) {
     std::filesystem::remove(partial, error);
     throw std::filesystem::filesystem_error("cannot copy file", from, partial, systemError(copyError));
