@@ -1,5 +1,6 @@
 #include "FolderBodies.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -157,8 +157,7 @@ class BodyFetch {
     writeLog(log_, "    note " + body.id + " left unread: " + errorLogText(error));
   }
 
-  template <class Body>
-  static bool sameIDs(const std::vector<std::pair<std::string, Body>>& pairs,
+  static bool sameIDs(const std::vector<std::pair<std::string, DumpPlace>>& pairs,
                       std::span<const PlacedNote> slice) {
     if (pairs.size() != slice.size()) return false;
     for (std::size_t i = 0; i < pairs.size(); ++i)

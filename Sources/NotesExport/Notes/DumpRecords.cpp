@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -94,10 +96,31 @@ class DumpReader {
   DumpPlaces result_;
 };
 
+// Whether any of the eight bytes of `word` is character 30 or 31, which differ in their lowest bit
+// alone: setting that bit turns both into 31, and a byte of 31 becomes zero after the XOR.
+bool holdsASeparator(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t folded = (word | ones) ^ (ones * static_cast<unsigned char>(unit));
+  return ((folded - ones) & ~folded & (ones * 0x80)) != 0;
+}
+
 std::vector<Separator> separatorsIn(std::string_view bytes, std::uint64_t offset,
                                     std::vector<Separator> separators = {}) {
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] == unit || bytes[i] == record) separators.push_back({offset + i, bytes[i] == unit});
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Bodies are long and separators few: most of a dump is passed over eight bytes at a time.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (!holdsASeparator(word)) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::size_t end = std::min(i + 8, bytes.size());
+    for (; i < end; ++i)
+      if (bytes[i] == unit || bytes[i] == record) separators.push_back({offset + i, bytes[i] == unit});
+  }
   return separators;
 }
 
@@ -157,7 +180,7 @@ DumpPlaces DumpFile::records(std::size_t fixedAfter, bool (*lastFits)(std::strin
   if (!descriptor_.isOpen()) return {};
   std::vector<Separator> separators;
   std::uint64_t size = 0;
-  std::string block(1 << 16, '\0');
+  std::string block(1 << 20, '\0');
   for (;;) {
     const ssize_t got = ::pread(descriptor_.get(), block.data(), block.size(), static_cast<off_t>(size));
     if (got < 0 && errno == EINTR) continue;
