@@ -14,15 +14,6 @@ void writeManifest(const std::filesystem::path& bundle, const ExportSummary& sum
   writeFile(bundle / "manifest.json", manifestJSON(summary, exportedAt).indented());
 }
 
-void writeNotesFile(const std::filesystem::path& bundle, const std::vector<NoteLine>& lines) {
-  OutputFile notesFile(bundle / "notes.jsonl");
-  for (const NoteLine& line : lines) {
-    notesFile.write(line.json);
-    notesFile.write("\n");
-  }
-  notesFile.close();
-}
-
 void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines) {
   OutputFile notesFile(bundle / "notes.jsonl");
   lines.copyInOrder([&notesFile](std::string_view text) { notesFile.write(text); });

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "ExportRecords.h"
 #include "NoteLine.h"
@@ -15,10 +14,8 @@ namespace ombel {
 // of that name. Throws std::filesystem::filesystem_error.
 void writeManifest(const std::filesystem::path& bundle, const ExportSummary& summary, const Stamper& stamper);
 
-// Writes `bundle`/"notes.jsonl": each line in the order given, followed by a line feed, replacing any
-// file of that name. Throws std::filesystem::filesystem_error.
-void writeNotesFile(const std::filesystem::path& bundle, const std::vector<NoteLine>& lines);
-// The same from the spill file, in the order of lines.lines().
+// Writes `bundle`/"notes.jsonl": each line's text from the spill file in the order of lines.lines(),
+// followed by a line feed, replacing any file of that name. Throws std::filesystem::filesystem_error.
 void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines);
 
 }  // namespace ombel
