@@ -90,22 +90,20 @@ class ConverterFeed : public TokenSink {
   NoteConverter& converter_;
 };
 
-}  // namespace
-
-ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
-  return convertNote(std::string(html), name, attachments);
+// Tokenizes the body with `tokenize` into a converter and returns the Markdown body; the note's
+// attachment names go to `note`.
+template <typename Tokenize>
+std::string convertedBody(std::size_t htmlSize, AttachmentSink& attachments, ConvertedNote& note,
+                          Tokenize&& tokenize) {
+  NoteConverter converter(attachments, htmlSize);
+  ConverterFeed feed(converter);
+  tokenize(feed);
+  note.names = converter.names();
+  return converter.result();
 }
 
-ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
-  ConvertedNote note;
-  std::string body;
-  {
-    NoteConverter converter(attachments, html.size());
-    ConverterFeed feed(converter);
-    tokenizeHTML(std::move(html), feed);
-    body = converter.result();
-    note.names = converter.names();
-  }
+// Puts the note's name above the body when it says more than the first line.
+ConvertedNote finished(ConvertedNote note, std::string body, std::string_view name) {
   // Room made for a long body that its text left mostly unused is given back, once the converter's
   // own texts are gone.
   if (body.capacity() > 2 * body.size() + (1 << 20)) body.shrink_to_fit();
@@ -125,6 +123,23 @@ ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentS
   }
   if (pyStrip(note.text).empty()) note.text = "Untitled";
   return note;
+}
+
+}  // namespace
+
+ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
+  ConvertedNote note;
+  std::string body = convertedBody(html.size(), attachments, note,
+                                   [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
+  return finished(std::move(note), std::move(body), name);
+}
+
+ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
+  ConvertedNote note;
+  const std::size_t size = html.size();
+  std::string body = convertedBody(size, attachments, note,
+                                   [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
+  return finished(std::move(note), std::move(body), name);
 }
 
 }  // namespace ombel

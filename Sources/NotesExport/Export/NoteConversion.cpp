@@ -42,8 +42,8 @@ ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, co
     const auto body = read.find(note.id);
     const bool missing = body == read.end();
     if (missing) ++converted.missing;
-    const std::string html = missing ? std::string() : bodies.body(*body->second);
-    ConvertedNote markdown = convertNote(html, note.name, pictures);
+    std::string html = missing ? std::string() : bodies.body(*body->second);
+    ConvertedNote markdown = convertNote(std::move(html), note.name, pictures);
     const bool pinned = isPinned(note.id, pins);
     if (pinned) ++converted.pinned;
     // The compact text stands in for the note object: it sorts the same and takes far less memory.

@@ -47,6 +47,17 @@ std::string_view loweredName(std::string_view in, std::size_t from, PlainName na
   return scratch;
 }
 
+// An attribute's name lower-cased: a view of it when it holds nothing to lower (as the names Notes
+// writes), otherwise its pyLower in `scratch`.
+std::string_view loweredAttributeName(std::string_view name, std::string& scratch) {
+  for (const char c : name)
+    if ((c >= 'A' && c <= 'Z') || (c & 0x80) != 0) {
+      scratch = pyLower(name);
+      return scratch;
+    }
+  return name;
+}
+
 std::size_t searchedIndex(TokenizerPattern pattern) {
   return static_cast<std::size_t>(pattern) - static_cast<std::size_t>(TokenizerPattern::commentClose);
 }
@@ -54,7 +65,14 @@ std::size_t searchedIndex(TokenizerPattern pattern) {
 }  // namespace
 
 HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
-    : input_(decodeUTF8(std::move(html))), sink_(sink) {}
+    : owned_(decodeUTF8(std::move(html))), input_(owned_), sink_(sink) {}
+
+HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace) : input_(html), sink_(sink) {
+  if (!isValidUTF8(input_)) {
+    owned_ = decodeUTF8(std::string(html));
+    input_ = owned_;
+  }
+}
 
 HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), ownTokens_) {}
 
@@ -113,7 +131,7 @@ void HTMLTokenizer::goahead(bool end) {
     i = n;
   }
   startTagEnd_.reset({});
-  input_.erase(0, i);
+  input_.remove_prefix(i);
   // What the scans found holds for the rest of the input, which the next call reads.
   const auto shifted = [i](std::size_t from) { return from == none ? none : from > i ? from - i : 0; };
   noGreaterThanFrom_ = shifted(noGreaterThanFrom_);
@@ -138,7 +156,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
           value->back() == value->front())
         value = value->substr(1, value->size() >= 2 ? value->size() - 2 : 0);
     }
-    addAttribute(pyLower(*matcher_.group(1)), value);
+    addAttribute(loweredAttributeName(*matcher_.group(1), loweredName_), value);
     k = matcher_.end();
   }
 
@@ -171,7 +189,8 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
-    addAttribute(pyLower(in.substr(nameStart, at - nameStart)), in.substr(at + 2, close - at - 2));
+    addAttribute(loweredAttributeName(in.substr(nameStart, at - nameStart), loweredName_),
+                 in.substr(at + 2, close - at - 2));
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';
@@ -179,18 +198,31 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
-void HTMLTokenizer::addAttribute(std::string name, std::optional<std::string_view> value) {
+void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::string_view> value) {
   const AttributeUse use = sink_.attributeUse(name);
   if (use == AttributeUse::skip) return;
-  std::optional<std::string> decoded;
-  if (value) decoded = value->empty() ? std::string() : pyUnescape(std::string(*value));
+  // Decoded straight into the attribute's own string, which for a kept name is the last one's.
+  const auto setValue = [&value](std::optional<std::string>& to) {
+    if (!value) {
+      to.reset();
+      return;
+    }
+    if (!to) to.emplace();
+    to->clear();
+    if (value->find('&') == std::string_view::npos)
+      to->append(*value);
+    else
+      appendUnescaped(*to, *value);
+  };
   if (use == AttributeUse::keepLast)
     for (HTMLAttribute& kept : attributes_)
       if (kept.name == name) {
-        kept.value = std::move(decoded);
+        setValue(kept.value);
         return;
       }
-  attributes_.push_back({std::move(name), std::move(decoded)});
+  HTMLAttribute& added = attributes_.emplace_back();
+  added.name = name;
+  setValue(added.value);
 }
 
 void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
@@ -296,6 +328,12 @@ void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
 
 void tokenizeHTML(std::string html, TokenSink& sink) {
   HTMLTokenizer tokenizer(std::move(html), sink);
+  tokenizer.goahead(false);
+  tokenizer.goahead(true);
+}
+
+void tokenizeHTMLInPlace(std::string_view html, TokenSink& sink) {
+  HTMLTokenizer tokenizer(html, sink, HTMLTokenizer::inPlace);
   tokenizer.goahead(false);
   tokenizer.goahead(true);
 }

@@ -23,6 +23,11 @@ class HTMLTokenizer {
   // Takes the whole body and hands the tokens to `sink`, which must outlive the tokenizer. Invalid
   // UTF-8 is first replaced by U+FFFD (decodeUTF8), so every input is accepted.
   HTMLTokenizer(std::string html, TokenSink& sink);
+  // The same, reading `html` where it lies when it is valid UTF-8 (copied only to be repaired); it
+  // must outlive the tokenizer.
+  struct InPlace {};
+  static constexpr InPlace inPlace{};
+  HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace);
   // Keeps the tokens in a list, read by tokens().
   explicit HTMLTokenizer(std::string html);
   ~HTMLTokenizer();
@@ -62,11 +67,12 @@ class HTMLTokenizer {
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
   // Adds an attribute to attributes_ as the sink asks; the value is still undecoded.
-  void addAttribute(std::string name, std::optional<std::string_view> value);
+  void addAttribute(std::string_view name, std::optional<std::string_view> value);
   // Hands the start tag with the attributes in attributes_ to the sink.
   void emitStartTag(std::string_view tag, bool selfClosing);
 
-  std::string input_;
+  std::string owned_;       // the input, when the tokenizer holds it itself
+  std::string_view input_;  // what is not yet consumed, in owned_ or the caller's text
   std::optional<std::string> rawTextTag_;
   TokenList ownTokens_;
   TokenSink& sink_;
@@ -89,6 +95,8 @@ class HTMLTokenizer {
 // The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, or
 // returned as a list.
 void tokenizeHTML(std::string html, TokenSink& sink);
+// The same without a copy of valid UTF-8: `html` is read where it lies.
+void tokenizeHTMLInPlace(std::string_view html, TokenSink& sink);
 std::vector<HTMLToken> tokenizeHTML(std::string html);
 
 }  // namespace ombel
