@@ -1,9 +1,15 @@
 #include "Stamper.h"
 
 #include <gtest/gtest.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -248,6 +254,36 @@ TEST(StamperTest, FormatsAnInstantInTheExportZone) {
   const Stamper copy = original;
   EXPECT_EQ(copy.format(instant), original.format(instant));
   EXPECT_EQ(copy.field("2023,1,17,45296"), "2023-01-17T12:34:56+01:00");
+}
+
+// The stamps are written out by hand; ICU's own formatter with the stamps' pattern is the reference,
+// over random instants from 1685 to 2255 (what a system_clock time point holds everywhere), the local
+// mean times with offsets in seconds included. The years beyond are the field tests' above.
+TEST(StamperTest, FormatsAsICUsDateFormatDoes) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> anyTime(-9e12, 9e12);  // milliseconds since 1970
+  for (const char* zone : {"Europe/Berlin", "UTC", "Asia/Kathmandu", "America/St_Johns", "Europe/Amsterdam",
+                           "Africa/Monrovia", "Pacific/Kiritimati", "America/Los_Angeles", "Europe/Dublin"}) {
+    const Stamper stamper(zone);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::TimeZone> icuZone(icu::TimeZone::createTimeZone(zone));
+    icu::GregorianCalendar calendar(*icuZone, icu::Locale("en_US_POSIX"), status);
+    calendar.setGregorianChange(-std::numeric_limits<double>::infinity(), status);
+    icu::SimpleDateFormat reference(icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ssxxxxx"),
+                                    icu::Locale("en_US_POSIX"), status);
+    reference.setCalendar(calendar);
+    reference.setTimeZone(*icuZone);
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (int n = 0; n < 2000; ++n) {
+      const double milliseconds = std::floor(anyTime(random));
+      icu::UnicodeString text;
+      std::string expected;
+      reference.format(milliseconds, text).toUTF8String(expected);
+      const std::chrono::system_clock::time_point instant{
+          std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds))};
+      ASSERT_EQ(stamper.format(instant), expected) << zone << " at " << milliseconds;
+    }
+  }
 }
 
 TEST(StamperTest, RefusesAnUnknownZone) {

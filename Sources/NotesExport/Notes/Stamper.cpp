@@ -94,6 +94,53 @@ struct Stamper::Calendars {
   mutable std::mutex mutex;  // the calendars keep state between setting and reading fields
 };
 
+namespace {
+
+void appendDigits(std::string& out, std::int32_t value, int digits) {
+  char text[4];
+  for (int at = digits - 1; at >= 0; --at, value /= 10) text[at] = static_cast<char>('0' + value % 10);
+  out.append(text, static_cast<std::size_t>(digits));
+}
+
+// "yyyy-MM-dd'T'HH:mm:ssxxxxx" written out from the local calendar's fields, which is what the
+// formatter makes of them at a fraction of its cost: "xxxxx" is the offset as +HH:MM, or +HH:MM:SS
+// when it has seconds (the local mean times before standard zones). The formatter itself takes the
+// years it writes otherwise. The caller holds the lock of the calendar and the formatter.
+std::string formatted(icu::Calendar& local, const icu::SimpleDateFormat& formatter, UDate instant) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::optional<WallClock> wall = wallClockAt(local, instant);
+  const std::int32_t offset = local.get(UCAL_ZONE_OFFSET, status) + local.get(UCAL_DST_OFFSET, status);
+  if (!wall || U_FAILURE(status) || wall->year < 1 || wall->year > 9999 || offset % 1000 != 0) {
+    icu::UnicodeString text;
+    return utf8(formatter.format(instant, text));
+  }
+  std::string out;
+  out.reserve(25);
+  appendDigits(out, wall->year, 4);
+  out += '-';
+  appendDigits(out, wall->month + 1, 2);
+  out += '-';
+  appendDigits(out, wall->day, 2);
+  out += 'T';
+  appendDigits(out, wall->hour, 2);
+  out += ':';
+  appendDigits(out, wall->minute, 2);
+  out += ':';
+  appendDigits(out, wall->second, 2);
+  out += offset < 0 ? '-' : '+';
+  const std::int32_t seconds = (offset < 0 ? -offset : offset) / 1000;
+  appendDigits(out, seconds / 3600, 2);
+  out += ':';
+  appendDigits(out, seconds / 60 % 60, 2);
+  if (seconds % 60 != 0) {
+    out += ':';
+    appendDigits(out, seconds % 60, 2);
+  }
+  return out;
+}
+
+}  // namespace
+
 Stamper::Stamper(const std::string& zoneID) {
   auto calendars = std::make_shared<Calendars>();
   calendars->zone = createZone(zoneID);
@@ -154,14 +201,13 @@ std::optional<std::string> Stamper::stamp(std::int64_t year, std::int64_t month,
       result = *naive - (raw + dst);
     }
   }
-  icu::UnicodeString text;
-  return utf8(calendars_->formatter->format(result, text));
+  return formatted(local, *calendars_->formatter, result);
 }
 
 std::string Stamper::format(std::chrono::system_clock::time_point instant) const {
   const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(instant.time_since_epoch());
-  icu::UnicodeString text;
-  return utf8(calendars_->formatter->format(static_cast<UDate>(milliseconds.count()), text));
+  const std::lock_guard lock(calendars_->mutex);
+  return formatted(*calendars_->local, *calendars_->formatter, static_cast<UDate>(milliseconds.count()));
 }
 
 bool isValidDay(std::int64_t year, std::int64_t month, std::int64_t day) {
