@@ -75,6 +75,35 @@ std::vector<std::string> handCorpus() {
   return bodies;
 }
 
+// About 20 MB shaped like a library: notes of about 3 KB of text (two generated bodies, or a
+// hand-written one with its checklists and tables), one in 20 with a 30 KB picture.
+std::vector<std::string> mixedCorpus() {
+  const std::vector<std::string> generated = benchmarks::noteCorpus(20000, 11);
+  const std::vector<std::string> hand = handCorpus();
+  std::mt19937 random(5);
+  std::vector<std::string> bodies;
+  std::size_t bytes = 0;
+  for (std::size_t note = 0; bytes < 20'000'000; ++note) {
+    std::string body = note % 7 == 3 ? hand[note % hand.size()]
+                                     : generated[(2 * note) % generated.size()] +
+                                           generated[(2 * note + 1) % generated.size()];
+    if (note % 20 == 9) {
+      std::string picture(30'000, '\0');
+      for (char& byte : picture) byte = static_cast<char>(random());
+      body += "<div><img src=\"data:image/jpeg;base64," + base64(picture) + "\"><br></div>\n";
+    }
+    bytes += body.size();
+    bodies.push_back(std::move(body));
+  }
+  return bodies;
+}
+
+void BM_ConvertMixedCorpus(benchmark::State& state) {
+  static const std::vector<std::string> corpus = mixedCorpus();
+  convertAll(state, corpus);
+}
+BENCHMARK(BM_ConvertMixedCorpus)->Unit(benchmark::kMillisecond);
+
 void BM_ConvertNoteCorpus(benchmark::State& state) { convertAll(state, benchmarks::noteCorpus(2000)); }
 BENCHMARK(BM_ConvertNoteCorpus);
 

@@ -45,7 +45,8 @@ std::string readBody(const std::string& file) {
 }  // namespace
 
 int runConvert(const ConvertArguments& arguments) {
-  std::string html = decodeUTF8(readBody(arguments.file));
+  // Invalid UTF-8 is repaired by the converter's tokenizer, in the one pass that checks it.
+  std::string html = readBody(arguments.file);
 
   AttachmentMemory memory;
   std::optional<AttachmentFolder> folder;
