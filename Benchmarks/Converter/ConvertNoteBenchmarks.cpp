@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "../HTMLTokens/AdversarialShapes.h"
 #include "../HTMLTokens/NoteCorpus.h"
 #include "AttachmentSink.h"
+#include "Base64.h"
 #include "ConvertNote.h"
 
 namespace ombel {
@@ -120,6 +122,27 @@ BENCHMARK(BM_ConvertSmallNote);
 
 void BM_ConvertPictureHeavyBody(benchmark::State& state) { convertAll(state, {pictureHeavyBody()}); }
 BENCHMARK(BM_ConvertPictureHeavyBody)->Unit(benchmark::kMillisecond);
+
+// What a picture-heavy body cannot beat: only decoding and digesting its pictures, counted over the
+// whole body as BM_ConvertPictureHeavyBody counts them.
+void BM_PictureHeavyBodyBase64AndSHA256(benchmark::State& state) {
+  const std::string body = pictureHeavyBody();
+  std::vector<std::string_view> payloads;
+  for (std::size_t at = body.find("base64,"); at != std::string::npos; at = body.find("base64,", at)) {
+    at += 7;
+    payloads.push_back(std::string_view(body).substr(at, body.find('"', at) - at));
+  }
+  for (auto _ : state)
+    for (const std::string_view payload : payloads) {
+      const std::optional<std::string> bytes = pyBase64Decode(payload);
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_Digest(bytes->data(), bytes->size(), digest, &length, EVP_sha256(), nullptr);
+      benchmark::DoNotOptimize(digest);
+    }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_PictureHeavyBodyBase64AndSHA256)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertOneTextRun(benchmark::State& state) {
   convertAll(state, {"<div>" + std::string(5'000'000, 'x') + "</div>"});
