@@ -18,11 +18,16 @@ namespace ombel {
 
 namespace {
 
-// Reads in large pieces into a text made big enough at once when the size is known, so that a long
-// body is not copied as the text grows.
+// Reads a body of known size with one read straight into the text, then in large pieces whatever
+// else the stream holds (all of it when the size is not known).
 std::string readAll(std::istream& in, std::uintmax_t expectedSize) {
   std::string text;
-  text.reserve(static_cast<std::size_t>(expectedSize));
+  if (expectedSize > 0) {
+    text.resize(static_cast<std::size_t>(expectedSize));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (!in) return text;
+  }
   std::array<char, 1 << 16> chunk;
   while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
     text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
