@@ -13,6 +13,7 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
 export = root / "Sources" / "NotesExport" / "Export"
+public = root / "Sources" / "NotesExport" / "include" / "ombel"  # where a stage's header may be public
 
 stages = [
     "RunContext",      # what every stage reads
@@ -33,7 +34,7 @@ include = re.compile(r'^\s*#\s*include\s+"([^"]+)\.h"', re.MULTILINE)
 
 findings = []
 for place, stage in enumerate(stages):
-    files = [export / (stage + suffix) for suffix in (".h", ".cpp")]
+    files = [export / (stage + ".h"), public / (stage + ".h"), export / (stage + ".cpp")]
     if not any(path.is_file() for path in files):
         findings.append(f"{stage}: no such stage in {export.relative_to(root)}")
     for path in files:

@@ -15,8 +15,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "Converter/Attachments.h"
-#include "Export/Manifest.h"
+#include "ombel/Attachments.h"
+#include "ombel/Manifest.h"
 
 namespace ombel {
 

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include "Converter/ConvertNote.h"
-#include "Export/AttachmentFolder.h"
-#include "PyJSON/PyJSON.h"
-#include "PyText/UTF8.h"
+#include "ombel/AttachmentFolder.h"
+#include "ombel/ConvertNote.h"
+#include "ombel/PyJSON.h"
+#include "ombel/UTF8.h"
 
 namespace ombel {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "Export/BundleFile.h"
-#include "System/MoveFile.h"
 #include "UsageError.h"
+#include "ombel/BundleFile.h"
+#include "ombel/MoveFile.h"
 
 namespace ombel {
 

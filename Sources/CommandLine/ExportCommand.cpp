@@ -9,21 +9,21 @@
 #include <stdexcept>
 
 #include "Destination.h"
-#include "Export/BundleFile.h"
-#include "Export/CanonicalNameSet.h"
-#include "Export/DeletedFolderNames.h"
-#include "Export/PackedExport.h"
 #include "ExportReport.h"
 #include "FolderChoice.h"
 #include "Interruption.h"
 #include "NearestNames.h"
-#include "Notes/NotesError.h"
-#include "Notes/Stamper.h"
 #include "ProgressDisplay.h"
 #include "ScriptHostCheck.h"
-#include "System/Cancellation.h"
-#include "System/MoveFile.h"
 #include "UsageError.h"
+#include "ombel/BundleFile.h"
+#include "ombel/Cancellation.h"
+#include "ombel/CanonicalNameSet.h"
+#include "ombel/DeletedFolderNames.h"
+#include "ombel/MoveFile.h"
+#include "ombel/NotesError.h"
+#include "ombel/PackedExport.h"
+#include "ombel/Stamper.h"
 
 namespace ombel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "System/Environment.h"
+#include "ombel/Environment.h"
 
 namespace ombel {
 

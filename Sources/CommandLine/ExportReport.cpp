@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Counted.h"
-#include "Export/Manifest.h"
-#include "PyJSON/PyJSON.h"
 #include "TerminalText.h"
+#include "ombel/Manifest.h"
+#include "ombel/PyJSON.h"
 
 namespace ombel {
 

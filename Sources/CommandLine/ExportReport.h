@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Export/ExportRecords.h"
+#include "ombel/ExportRecords.h"
 
 namespace ombel {
 

@@ -1,6 +1,6 @@
 #include "FailureMessage.h"
 
-#include "Notes/NotesError.h"
+#include "ombel/NotesError.h"
 
 namespace ombel {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Notes/NotesFolder.h"
+#include "ombel/NotesFolder.h"
 
 namespace ombel {
 

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "Counted.h"
-#include "Export/CanonicalNameSet.h"
-#include "Export/DeletedFolderNames.h"
-#include "Notes/NotesFolder.h"
 #include "ProgressDisplay.h"
-#include "PyJSON/PyJSON.h"
 #include "TerminalText.h"
+#include "ombel/CanonicalNameSet.h"
+#include "ombel/DeletedFolderNames.h"
+#include "ombel/NotesFolder.h"
+#include "ombel/PyJSON.h"
 
 namespace ombel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "System/Cancellation.h"
-#include "System/Environment.h"
+#include "ombel/Cancellation.h"
+#include "ombel/Environment.h"
 
 namespace ombel {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "System/Cancellation.h"
+#include "ombel/Cancellation.h"
 namespace ombel {
 
 class Interruption {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "PyText/ASCII.h"
+#include "ombel/ASCII.h"
 
 namespace ombel {
 

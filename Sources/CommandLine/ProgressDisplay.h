@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "Export/ExportRecords.h"
+#include "ombel/ExportRecords.h"
 
 namespace ombel {
 

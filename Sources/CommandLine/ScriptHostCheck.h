@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "System/Environment.h"
+#include "ombel/Environment.h"
 
 namespace ombel {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "PyText/UTF8.h"
+#include "ombel/UTF8.h"
 
 namespace ombel {
 

@@ -4,7 +4,7 @@
 
 #include "BundleVerifier.h"
 #include "Counted.h"
-#include "PyJSON/PyJSON.h"
+#include "ombel/PyJSON.h"
 
 namespace ombel {
 

@@ -15,12 +15,12 @@
 #include "FailureMessage.h"
 #include "FoldersCommand.h"
 #include "Interruption.h"
-#include "Notes/NotesError.h"
 #include "ScriptHostCheck.h"
-#include "System/Environment.h"
 #include "TerminalText.h"
 #include "UsageError.h"
 #include "VerifyCommand.h"
+#include "ombel/Environment.h"
+#include "ombel/NotesError.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Attachments.h"
 #include "BundleVerifier.h"
-#include "Converter/Attachments.h"
 
 namespace ombel::testing {
 namespace {

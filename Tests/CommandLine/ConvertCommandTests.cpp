@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Converter/Attachments.h"
+#include "Attachments.h"
 #include "ExporterSandbox.h"
 #include "PythonOracle.h"
 

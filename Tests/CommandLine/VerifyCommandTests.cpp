@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Converter/Attachments.h"
+#include "Attachments.h"
 #include "Export/ZipBundle.h"
 #include "ExporterSandbox.h"
 #include "ZipEntries.h"

@@ -7,15 +7,15 @@
 #include <QString>
 #include <QUrl>
 
-#include "BundleFile.h"
-#include "Cancellation.h"
-#include "DeletedFolderNames.h"
-#include "ExportRun.h"
-#include "MoveFile.h"
-#include "NotesError.h"
-#include "PackedExport.h"
-#include "Pins.h"
-#include "PrivateFolder.h"
+#include "ombel/BundleFile.h"
+#include "ombel/Cancellation.h"
+#include "ombel/DeletedFolderNames.h"
+#include "ombel/ExportRun.h"
+#include "ombel/MoveFile.h"
+#include "ombel/NotesError.h"
+#include "ombel/PackedExport.h"
+#include "ombel/Pins.h"
+#include "ombel/PrivateFolder.h"
 
 namespace ombel {
 

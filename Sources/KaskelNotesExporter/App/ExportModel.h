@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include "CancellableThread.h"
-#include "Cancellation.h"
-#include "CanonicalNameSet.h"
-#include "Environment.h"
 #include "ExportModelProgress.h"
-#include "ExportRecords.h"
-#include "NotesFolder.h"
 #include "Platform.h"
-#include "PrivateFolder.h"
+#include "ombel/CancellableThread.h"
+#include "ombel/Cancellation.h"
+#include "ombel/CanonicalNameSet.h"
+#include "ombel/Environment.h"
+#include "ombel/ExportRecords.h"
+#include "ombel/NotesFolder.h"
+#include "ombel/PrivateFolder.h"
 
 namespace ombel {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ExportRecords.h"
+#include "ombel/ExportRecords.h"
 
 namespace ombel {
 

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "Environment.h"
 #include "KaskelNotesExporterApp.h"
+#include "ombel/Environment.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

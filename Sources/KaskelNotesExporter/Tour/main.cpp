@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "Environment.h"
 #include "ExportModel.h"
 #include "MainWindow.h"
 #include "SystemKeepAwake.h"
+#include "ombel/Environment.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FolderRow.h"
-#include "NotesFolder.h"
 #include "Screen.h"
+#include "ombel/NotesFolder.h"
 
 namespace ombel {
 

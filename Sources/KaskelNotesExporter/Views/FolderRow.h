@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "NotesFolder.h"
+#include "ombel/NotesFolder.h"
 
 namespace ombel {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ExportRecords.h"
+#include "ombel/ExportRecords.h"
 
 class QLabel;
 class QPushButton;
