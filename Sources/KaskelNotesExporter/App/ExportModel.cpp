@@ -10,7 +10,6 @@
 #include "ombel/BundleFile.h"
 #include "ombel/Cancellation.h"
 #include "ombel/DeletedFolderNames.h"
-#include "ombel/ExportRun.h"
 #include "ombel/MoveFile.h"
 #include "ombel/NotesError.h"
 #include "ombel/PackedExport.h"
