@@ -4,21 +4,19 @@
 // already at --out as it was unless it wrote a good one, and leaves no host and no folder behind.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ExporterSandbox.h"
+#include "HostProcesses.h"
 
 namespace ombel::testing {
 namespace {
@@ -53,24 +51,6 @@ void runHostRecorded(const ExporterSandbox& sandbox, std::map<std::string, std::
                 "#!/bin/sh\necho $$ >> \"$OMBEL_STAND_IN_PID_LOG\"\nexec \"" + host.string() + "\" \"$@\"\n");
   std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
   environment["OMBEL_OSASCRIPT"] = wrapper.string();
-}
-
-// The hosts whose recorded process ids still name a process.
-std::vector<std::string> hostsStillRunning(const std::filesystem::path& pidLog) {
-  std::vector<std::string> running;
-  std::istringstream pids(fileTextIfReadable(pidLog));
-  for (std::string pid; std::getline(pids, pid);)
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) running.push_back(pid);
-  return running;
-}
-
-bool eventually(const std::function<bool()>& holds) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 TEST(FaultyMachine, EachFaultEndsClearlyKeepsTheOldBundleAndLeavesNoHostOrFolder) {

@@ -21,6 +21,7 @@
 
 #include "ExporterSandbox.h"
 #include "FileDescriptor.h"
+#include "HostProcesses.h"
 
 namespace ombel::testing {
 namespace {
@@ -28,26 +29,6 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-// The hosts named in the stand-in host's pid log that are still there (or not yet reaped):
-// kill(pid, 0) fails with ESRCH only for a process that is gone.
-std::vector<std::string> hostsStillRunning(const std::filesystem::path& pidLog) {
-  std::vector<std::string> running;
-  std::istringstream pids(fileTextIfReadable(pidLog));
-  for (std::string pid; std::getline(pids, pid);)
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) running.push_back(pid);
-  return running;
-}
-
-// Whether `holds` comes true within a minute, asked every 10 ms.
-bool eventually(const std::function<bool()>& holds) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 // Waits, at most a minute, until the host has written a call that `matches` to its log.
 bool hostIsRunning(const ExporterSandbox& sandbox, const std::function<bool(const std::string&)>& matches) {
