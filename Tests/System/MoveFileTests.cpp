@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FileText.h"
+#include "PrivateFolder.h"
 #include "SmallFileSystem.h"
 #include "TemporaryFolder.h"
 
@@ -37,12 +39,26 @@ std::vector<std::string> names(const std::filesystem::path& folder) {
   return found;
 }
 
+// A memory file system on Linux, so that a move from the work folder crosses file systems.
+const std::filesystem::path otherFileSystem = "/dev/shm";
+
+bool onAnotherFileSystem(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat aStat {
+  }, bStat{};
+  return ::stat(a.c_str(), &aStat) == 0 && ::stat(b.c_str(), &bStat) == 0 && aStat.st_dev != bStat.st_dev;
+}
+
 class MoveFileTest : public ::testing::Test {
  protected:
   TemporaryFolder work;
   TemporaryFolder chosen;
   const std::filesystem::path zip = work.path() / "Notes for Ombel.zip";
   const std::filesystem::path target = chosen.path() / "Notes for Ombel 2024-03-09.zip";
+  // A folder of the test's own on the other file system, or none where there is no such system.
+  const std::optional<RemovedOnExit> elsewhere =
+      onAnotherFileSystem(work.path(), otherFileSystem)
+          ? std::optional<RemovedOnExit>(std::in_place, createPrivateFolder(otherFileSystem, "move-test-"))
+          : std::nullopt;
 };
 
 TEST_F(MoveFileTest, ReplacesAFileAtTheDestinationAndTakesTheSourceAway) {
@@ -65,23 +81,14 @@ TEST_F(MoveFileTest, AFolderAtTheDestinationIsRefusedAndBothStayAsTheyWere) {
 // The copy that crosses file systems goes under a temporary name first, so it never leaves half a
 // file at the destination nor anything beside it.
 TEST_F(MoveFileTest, MovesAcrossFileSystemsWithoutLeavingAPartialCopy) {
-  const std::filesystem::path other = "/dev/shm";
-  struct stat workStat {
-  }, otherStat{};
-  if (::stat(work.path().c_str(), &workStat) != 0 || ::stat(other.c_str(), &otherStat) != 0 ||
-      workStat.st_dev == otherStat.st_dev)
-    GTEST_SKIP() << "no second file system at " << other;
-  struct RemovedAtEnd {
-    std::filesystem::path path;
-    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
-  } folder{other / work.path().filename()};
-  std::filesystem::create_directory(folder.path);
+  if (!elsewhere) GTEST_SKIP() << "no second file system at " << otherFileSystem;
+  const std::filesystem::path& folder = elsewhere->path();
   writeFileText(zip, "new archive");
-  writeFileText(folder.path / "Notes.zip", "older");
+  writeFileText(folder / "Notes.zip", "older");
 
-  moveFileReplacing(zip, folder.path / "Notes.zip");
-  EXPECT_EQ(fileText(folder.path / "Notes.zip"), "new archive");
-  EXPECT_THAT(names(folder.path), ElementsAre("Notes.zip"));
+  moveFileReplacing(zip, folder / "Notes.zip");
+  EXPECT_EQ(fileText(folder / "Notes.zip"), "new archive");
+  EXPECT_THAT(names(folder), ElementsAre("Notes.zip"));
   EXPECT_FALSE(std::filesystem::exists(zip));
 }
 
@@ -183,17 +190,8 @@ TEST_F(MoveFileTest, AFullDiskAcrossFileSystemsIsReportedAsSuchAndLosesNothing) 
 // The same cut-short copy, for any user: a file size limit makes the write fail part-way, as a
 // full disk does, with EFBIG.
 TEST_F(MoveFileTest, ACopyCutShortAcrossFileSystemsReportsTheWritesOwnError) {
-  const std::filesystem::path other = "/dev/shm";
-  struct stat workStat {
-  }, otherStat{};
-  if (::stat(work.path().c_str(), &workStat) != 0 || ::stat(other.c_str(), &otherStat) != 0 ||
-      workStat.st_dev == otherStat.st_dev)
-    GTEST_SKIP() << "no second file system at " << other;
-  struct RemovedAtEnd {
-    std::filesystem::path path;
-    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
-  } folder{other / work.path().filename()};
-  std::filesystem::create_directory(folder.path);
+  if (!elsewhere) GTEST_SKIP() << "no second file system at " << otherFileSystem;
+  const std::filesystem::path& folder = elsewhere->path();
   writeFileText(zip, std::string(1 << 20, 'z'));
 
   struct rlimit saved {};
@@ -207,7 +205,7 @@ TEST_F(MoveFileTest, ACopyCutShortAcrossFileSystemsReportsTheWritesOwnError) {
   ::setrlimit(RLIMIT_FSIZE, &limited);
   std::error_code code;
   try {
-    moveFileReplacing(zip, folder.path / "Notes.zip");
+    moveFileReplacing(zip, folder / "Notes.zip");
   } catch (const std::filesystem::filesystem_error& error) {
     code = error.code();
   }
@@ -215,7 +213,7 @@ TEST_F(MoveFileTest, ACopyCutShortAcrossFileSystemsReportsTheWritesOwnError) {
   ::sigaction(SIGXFSZ, &before, nullptr);
 
   EXPECT_EQ(code, std::errc::file_too_large) << code.message();
-  EXPECT_THAT(names(folder.path), ElementsAre());
+  EXPECT_THAT(names(folder), ElementsAre());
   EXPECT_EQ(std::filesystem::file_size(zip), 1u << 20);
 }
 
