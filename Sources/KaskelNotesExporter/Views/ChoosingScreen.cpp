@@ -110,7 +110,7 @@ void ChoosingScreen::refresh() {
 
   const std::int64_t deleted = model_.deletedCount();
   deleted_->setVisible(deleted >= 1);
-  deleted_->setText(countedNotes(deleted) + " in Recently Deleted stay behind");
+  deleted_->setText(deletedStayBehind(deleted));
   pins_->setText(model_.pinsReadable() ? QStringLiteral("Pinned notes stay pinned")
                                        : QStringLiteral("To keep your pins, allow Full Disk Access"));
   openFullDiskAccess_->setVisible(!model_.pinsReadable());

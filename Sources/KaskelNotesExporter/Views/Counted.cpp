@@ -13,6 +13,8 @@ QString counted(std::int64_t n, QStringView singular, QStringView plural) {
 }
 
 QString countedNotes(std::int64_t n) { return counted(n, u"note", u"notes"); }
+
+QString deletedStayBehind(std::int64_t n) { return countedNotes(n) + " in Recently Deleted stay behind"; }
 QString countedPictures(std::int64_t n) { return counted(n, u"picture", u"pictures"); }
 
 }  // namespace ombel

@@ -17,4 +17,7 @@ QString counted(std::int64_t n, QStringView singular, QStringView plural);
 QString countedNotes(std::int64_t n);
 QString countedPictures(std::int64_t n);
 
+// "3 notes in Recently Deleted stay behind", as the choosing, empty and done screens say it.
+QString deletedStayBehind(std::int64_t n);
+
 }  // namespace ombel

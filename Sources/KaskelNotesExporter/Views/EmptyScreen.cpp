@@ -40,7 +40,7 @@ EmptyScreen::EmptyScreen(ExportModel& model) : model_(model) {
 void EmptyScreen::refresh() {
   const std::int64_t deleted = model_.deletedCount();
   deleted_->setVisible(deleted >= 1);
-  deleted_->setText(countedNotes(deleted) + " in Recently Deleted stay behind");
+  deleted_->setText(deletedStayBehind(deleted));
 }
 
 }  // namespace ombel

@@ -17,8 +17,7 @@ QStringList leftOutSentences(const ExportSummary& summary) {
   if (const std::int64_t n = summary.skippedLocked(); n >= 1)
     sentences << wholeNumber(n) + (n == 1 ? " locked note stays" : " locked notes stay") +
                      " behind. Notes keeps a locked note's words to itself";
-  if (const std::int64_t n = summary.skippedDeleted(); n >= 1)
-    sentences << countedNotes(n) + " in Recently Deleted stay behind";
+  if (const std::int64_t n = summary.skippedDeleted(); n >= 1) sentences << deletedStayBehind(n);
   if (const auto n = static_cast<std::int64_t>(summary.unread().size()); n >= 1)
     sentences << "Notes couldn't open " + countedNotes(n) +
                      ", so they stay behind. Open them in Notes, then export again";
