@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SortLines.h"
@@ -19,8 +21,18 @@ std::string copied(SpilledLines& spilled) {
   return text;
 }
 
-// The notes file as the lines held in memory would make it.
-std::string joined(const std::vector<NoteLine>& lines) {
+// A line held whole in memory, the model the spilled lines are held to.
+struct NoteLine {
+  std::string created;
+  std::string id;
+  std::string json;
+};
+
+// The notes file as the lines held in memory, sorted stably by creation stamp and id, would make it.
+std::string sortedAndJoined(std::vector<NoteLine> lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const NoteLine& a, const NoteLine& b) {
+    return std::tie(a.created, a.id) < std::tie(b.created, b.id);
+  });
   std::string text;
   for (const NoteLine& line : lines) text += line.json + "\n";
   return text;
@@ -42,9 +54,8 @@ TEST(SpilledLinesTest, SortsLikeTheLinesInMemoryKeepingEqualKeysInTheOrderAdded)
       spilled.add(line.created, line.id, line.json);
       lines.push_back(std::move(line));
     }
-    sortLines(lines);
     sortLines(spilled);
-    EXPECT_EQ(copied(spilled), joined(lines)) << "round " << round;
+    EXPECT_EQ(copied(spilled), sortedAndJoined(lines)) << "round " << round;
   }
 }
 

@@ -1,30 +1,29 @@
 #include "SortLines.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "TemporaryFolder.h"
 
 namespace ombel {
 namespace {
 
-using ::testing::ElementsAre;
-
 TEST(SortLinesTest, OrdersByCreationThenIdAsUnsignedBytesKeepingEqualLinesInOrder) {
-  std::vector<NoteLine> lines = {
-      {"2024-04-15T10:00:00+02:00", "p9", "nine"},
-      {"2024-04-15T10:00:00+02:00", "p10", "ten"},  // "p10" < "p9" byte by byte
-      {"\u00E9", "a", "accented"},                  // 0xC3 sorts after every ASCII byte
-      {"z", "a", "z"},
-      {"", "p2", "undated"},
-      {"2024-04-15T10:00:00+02:00", "p10", "ten again"},
-      {"2024", "p1", "prefix"},
-  };
+  const testing::TemporaryFolder folder;
+  SpilledLines lines(folder.path());
+  lines.add("2024-04-15T10:00:00+02:00", "p9", "nine");
+  lines.add("2024-04-15T10:00:00+02:00", "p10", "ten");  // "p10" < "p9" byte by byte
+  lines.add("\u00E9", "a", "accented");                  // 0xC3 sorts after every ASCII byte
+  lines.add("z", "a", "z");
+  lines.add("", "p2", "undated");
+  lines.add("2024-04-15T10:00:00+02:00", "p10", "ten again");
+  lines.add("2024", "p1", "prefix");
   sortLines(lines);
-  std::vector<std::string> order;
-  for (const NoteLine& line : lines) order.push_back(line.json);
-  EXPECT_THAT(order, ElementsAre("undated", "prefix", "ten", "ten again", "nine", "z", "accented"));
+  std::string order;
+  lines.copyInOrder([&order](std::string_view block) { order += block; });
+  EXPECT_EQ(order, "undated\nprefix\nten\nten again\nnine\nz\naccented\n");
 }
 
 }  // namespace

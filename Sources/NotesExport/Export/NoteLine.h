@@ -1,5 +1,5 @@
-// One line of "notes.jsonl" with its sort keys, as the conversion makes it and the sorting and the
-// notes file take it, and SpilledLines, where a run keeps its lines until the end.
+// A spilled line's sort keys and SpilledLines, where a run keeps the lines of "notes.jsonl" from
+// their conversion until the end, holding only their keys in memory.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,6 @@
 #include "FileDescriptor.h"
 
 namespace ombel {
-
-struct NoteLine {
-  std::string created;  // the note's creation stamp, empty when it has none
-  std::string id;
-  std::string json;  // the note object's compact text, without the line feed
-};
 
 // A spilled line's sort keys and where its text lies in the spill file.
 struct LineKey {
