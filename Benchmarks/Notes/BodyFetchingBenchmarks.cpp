@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../../Tests/Notes/CollectedBodies.h"
 #include "../../Tests/Notes/StandInNotes.h"
 #include "BodyFetching.h"
 #include "NoteListing.h"
@@ -37,8 +38,8 @@ void bodiesOfAFolderOf1000Notes(benchmark::State& state) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), standInHost);
   const std::vector<NoteMeta> metas = testing::standInListing(notes);
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        fetchBodies(standIn.environment(), testing::standInFolderID, metas, 100, standIn.dump(), {}, {}));
+    benchmark::DoNotOptimize(testing::collectBodies(standIn.environment(), testing::standInFolderID, metas,
+                                                    100, standIn.dump(), {}, {}));
 }
 BENCHMARK(bodiesOfAFolderOf1000Notes)->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Cancellation.h"
+#include "CollectedBodies.h"
 #include "EnvironmentChange.h"
 #include "NotesError.h"
 #include "NotesErrorOf.h"
@@ -24,6 +25,8 @@
 namespace ombel {
 namespace {
 
+using testing::Bodies;
+using testing::collectBodies;
 using testing::standInFolderID;
 using testing::standInListing;
 using testing::standInNote;
@@ -48,7 +51,7 @@ Fetch fetchFromStandIn(const nlohmann::json& notes, std::int64_t chunk,
                        const nlohmann::json& faults = nlohmann::json::object()) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes, faults), testing::standInHost());
   Fetch fetch;
-  fetch.bodies = fetchBodies(
+  fetch.bodies = collectBodies(
       standIn.environment(), standInFolderID, standInListing(notes), chunk, standIn.dump(),
       [&](const std::string& line) { fetch.log.push_back(line); },
       [&](std::int64_t done) { fetch.progress.push_back(done); });
@@ -255,8 +258,8 @@ TEST(BodyFetchingTest, LeavesEveryNoteUnreadWhenTheHostCannotStart) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), "/nonexistent/ombel-host");
   std::vector<std::string> log;
   const Bodies bodies =
-      fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
-                  [&](const std::string& line) { log.push_back(line); }, {});
+      collectBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
+                    [&](const std::string& line) { log.push_back(line); }, {});
   EXPECT_EQ(bodies.unreadIDs, (std::vector<std::string>{standInNoteID(1), standInNoteID(2)}));
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0].rfind("    note " + standInNoteID(1) + " refused as a range: ", 0), 0u) << log[0];
@@ -269,8 +272,8 @@ TEST(BodyFetchingTest, EndsTheFetchWhenNotesIsNotAllowed) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes, {{"notAllowed", true}}),
                                       testing::standInHost());
   EXPECT_EQ(testing::notesErrorOf([&] {
-              fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
-                          {}, {});
+              collectBodies(standIn.environment(), standInFolderID, standInListing(notes), 100,
+                            standIn.dump(), {}, {});
             }),
             NotesError::notAllowed());
   EXPECT_EQ(standIn.calls(), std::vector<std::string>{rangeCall(1, 3)});
@@ -281,13 +284,13 @@ TEST(BodyFetchingTest, StopsBetweenChunksWhenCancelled) {
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   CancellationSource cancelledBefore;
   cancelledBefore.cancel();
-  EXPECT_THROW(fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(),
-                           {}, {}, cancelledBefore.token()),
+  EXPECT_THROW(collectBodies(standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(),
+                             {}, {}, cancelledBefore.token()),
                CancellationError);
   EXPECT_TRUE(standIn.calls().empty());
 
   CancellationSource cancelledAfterOne;
-  EXPECT_THROW(fetchBodies(
+  EXPECT_THROW(collectBodies(
                    standIn.environment(), standInFolderID, standInListing(notes), 2, standIn.dump(), {},
                    [&](std::int64_t) { cancelledAfterOne.cancel(); }, cancelledAfterOne.token()),
                CancellationError);
@@ -304,8 +307,8 @@ TEST(BodyFetchingTest, EndsTheFetchWhenCancelledWhileAScriptRuns) {
     stop.cancel();
   });
   EXPECT_EQ(testing::notesErrorOf([&] {
-              fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), 100, standIn.dump(),
-                          {}, {}, stop.token());
+              collectBodies(standIn.environment(), standInFolderID, standInListing(notes), 100,
+                            standIn.dump(), {}, {}, stop.token());
             }),
             NotesError::cancelled());
   canceller.join();
@@ -316,8 +319,8 @@ TEST(BodyFetchingTest, RefusesAChunkBelowOne) {
   const nlohmann::json notes = numberedNotes(2);
   const testing::StandInNotes standIn(testing::standInLibrary(notes), testing::standInHost());
   for (const std::int64_t chunk : {0, -1})
-    EXPECT_THROW(fetchBodies(standIn.environment(), standInFolderID, standInListing(notes), chunk,
-                             standIn.dump(), {}, {}),
+    EXPECT_THROW(collectBodies(standIn.environment(), standInFolderID, standInListing(notes), chunk,
+                               standIn.dump(), {}, {}),
                  std::invalid_argument)
         << chunk;
   EXPECT_TRUE(standIn.calls().empty());

@@ -207,25 +207,6 @@ void fetchBodiesHanded(const Environment& environment, std::string_view folderID
     writeLog(log, "    " + std::to_string(fetch.unreadCount()) + " notes could not be read and are left out");
 }
 
-Bodies fetchBodies(const Environment& environment, std::string_view folderID,
-                   const std::vector<NoteMeta>& notes, std::int64_t chunk, const std::filesystem::path& dump,
-                   const LogFunction& log, const std::function<void(std::int64_t done)>& progress,
-                   CancellationToken stop) {
-  Bodies bodies;
-  fetchBodiesHanded(
-      environment, folderID, notes, chunk, dump, log, progress,
-      [&bodies](HandedBodies handed) {
-        for (HandedBody& note : handed.notes) {
-          if (note.unread)
-            bodies.unreadIDs.push_back(std::move(note.id));
-          else
-            bodies.bodies[note.id] = handed.body(note);
-        }
-      },
-      std::move(stop));
-  return bodies;
-}
-
 std::vector<std::pair<std::string, std::string>> fetchBodiesRange(const Environment& environment,
                                                                   std::string_view folderID,
                                                                   std::int64_t first, std::int64_t last,

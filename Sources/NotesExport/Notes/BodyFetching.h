@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,11 +20,6 @@
 #include "NoteMeta.h"
 
 namespace ombel {
-
-struct Bodies {
-  std::unordered_map<std::string, std::string> bodies;  // note id to HTML
-  std::vector<std::string> unreadIDs;                   // given up, in the order given up
-};
 
 // One note that a range or a by-id fetch settled: its body lies in the range's dump file, or came
 // whole from a by-id fetch, or the fetch gave up on it.
@@ -47,24 +41,19 @@ struct HandedBodies {
   std::string body(const HandedBody& note) const { return note.place ? file->text(*note.place) : note.body; }
 };
 
-// Like fetchBodies, but hands on the notes of each range or single note to `hand` as soon as they
-// are settled, before `progress` hears of them, and keeps none: every unlocked note of `notes` is
-// handed on exactly once, in the folder's order. Between ranges the dump path holds a new empty file,
-// owner-only like the one it replaces. Throws what fetchBodies throws, and what `hand` throws.
+// Fetches the bodies of `notes`, the folder's listing (or a leading part of it), locked notes
+// included, in ranges of at most `chunk` (at least 1) notes, and hands on the notes of each range or
+// single note to `hand` as soon as they are settled, before `progress` hears of them, keeping none:
+// every unlocked note of `notes` is handed on exactly once, in the folder's order. `dump` is reused by
+// every range: between ranges it holds a new empty file, owner-only like the one it replaces.
+// `progress` receives the running count of notes handled after every range or single note. Throws
+// CancellationError when `stop` is requested between ranges, NotesError::notAllowed and
+// NotesError::cancelled from any script, and what `hand` throws.
 void fetchBodiesHanded(const Environment& environment, std::string_view folderID,
                        const std::vector<NoteMeta>& notes, std::int64_t chunk,
                        const std::filesystem::path& dump, const LogFunction& log,
                        const std::function<void(std::int64_t done)>& progress,
                        const std::function<void(HandedBodies)>& hand, CancellationToken stop = {});
-
-// `notes` is the folder's listing (or a leading part of it), locked notes included; `chunk` (at
-// least 1) caps a range; `dump` is reused by every range. `progress` receives the running count of
-// notes handled after every range or single note. Throws CancellationError when `stop` is requested
-// between ranges, NotesError::notAllowed and NotesError::cancelled from any script.
-Bodies fetchBodies(const Environment& environment, std::string_view folderID,
-                   const std::vector<NoteMeta>& notes, std::int64_t chunk, const std::filesystem::path& dump,
-                   const LogFunction& log, const std::function<void(std::int64_t done)>& progress,
-                   CancellationToken stop = {});
 
 // The (id, body) pairs that the range script wrote for notes `first` to `last` (1-based), read by
 // their structure (see DumpRecords.h), so a body keeps the separators it holds. Throws
