@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
@@ -13,6 +11,7 @@
 #include "AttachmentSink.h"
 #include "Base64.h"
 #include "ConvertNote.h"
+#include "MixedCorpus.h"
 
 namespace ombel {
 namespace {
@@ -41,18 +40,6 @@ std::string repeated(std::string_view piece, std::size_t bytes) {
   return text;
 }
 
-std::string base64(const std::string& bytes) {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    const auto group = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 16 |
-                       static_cast<unsigned>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += alphabet[(group >> shift) & 63];
-  }
-  return out;
-}
-
 // About 5 MB: five pictures of random bytes (each a different file) between lines of text.
 std::string pictureHeavyBody() {
   std::mt19937 random(3);
@@ -61,47 +48,14 @@ std::string pictureHeavyBody() {
     std::string bytes(750'000, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random());
     body += "<div>Photo " + std::to_string(picture) +
-            " of the trip &amp; more</div>\n<div><img src=\"data:image/jpeg;base64," + base64(bytes) +
-            "\" style=\"max-width: 100%;\"><br></div>\n";
+            " of the trip &amp; more</div>\n<div><img src=\"data:image/jpeg;base64," +
+            benchmarks::base64(bytes) + "\" style=\"max-width: 100%;\"><br></div>\n";
   }
   return body;
 }
 
-std::vector<std::string> handCorpus() {
-  std::vector<std::string> bodies;
-  for (const auto& entry : std::filesystem::directory_iterator(OMBEL_SOURCE_DIR "/Tests/Converter/Corpus"))
-    if (entry.path().extension() == ".html") {
-      std::ifstream file(entry.path(), std::ios::binary);
-      bodies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-  return bodies;
-}
-
-// About 20 MB shaped like a library: notes of about 3 KB of text (two generated bodies, or a
-// hand-written one with its checklists and tables), one in 20 with a 30 KB picture.
-std::vector<std::string> mixedCorpus() {
-  const std::vector<std::string> generated = benchmarks::noteCorpus(20000, 11);
-  const std::vector<std::string> hand = handCorpus();
-  std::mt19937 random(5);
-  std::vector<std::string> bodies;
-  std::size_t bytes = 0;
-  for (std::size_t note = 0; bytes < 20'000'000; ++note) {
-    std::string body = note % 7 == 3 ? hand[note % hand.size()]
-                                     : generated[(2 * note) % generated.size()] +
-                                           generated[(2 * note + 1) % generated.size()];
-    if (note % 20 == 9) {
-      std::string picture(30'000, '\0');
-      for (char& byte : picture) byte = static_cast<char>(random());
-      body += "<div><img src=\"data:image/jpeg;base64," + base64(picture) + "\"><br></div>\n";
-    }
-    bytes += body.size();
-    bodies.push_back(std::move(body));
-  }
-  return bodies;
-}
-
 void BM_ConvertMixedCorpus(benchmark::State& state) {
-  static const std::vector<std::string> corpus = mixedCorpus();
+  static const std::vector<std::string> corpus = benchmarks::mixedCorpus();
   convertAll(state, corpus);
 }
 BENCHMARK(BM_ConvertMixedCorpus)->Unit(benchmark::kMillisecond);
@@ -109,7 +63,7 @@ BENCHMARK(BM_ConvertMixedCorpus)->Unit(benchmark::kMillisecond);
 void BM_ConvertNoteCorpus(benchmark::State& state) { convertAll(state, benchmarks::noteCorpus(2000)); }
 BENCHMARK(BM_ConvertNoteCorpus);
 
-void BM_ConvertHandWrittenCorpus(benchmark::State& state) { convertAll(state, handCorpus()); }
+void BM_ConvertHandWrittenCorpus(benchmark::State& state) { convertAll(state, benchmarks::handCorpus()); }
 BENCHMARK(BM_ConvertHandWrittenCorpus);
 
 // The per-call cost: a note of a few hundred bytes.
