@@ -123,18 +123,29 @@ def export(label, exporter, host, library, home, work, cpus):
 
 
 def same_files(first, second):
-    """The bundles' files are the same, the manifest's time and duration aside."""
+    """The bundles' files are the same, the manifest's time and duration aside.
+
+    The files are read a piece at a time: every later export is spawned from this process, and on Linux
+    a program started through vfork and exec inherits the peak resident size of this process, which
+    would then stand in for the exporter's own.
+    """
     mask = re.compile(rb'("exported_at": )"[^"]*"|("seconds": )[0-9.]+')
     with zipfile.ZipFile(first) as a, zipfile.ZipFile(second) as b:
         names = sorted(a.namelist())
         if names != sorted(b.namelist()):
             return False
         for name in names:
-            left, right = a.read(name), b.read(name)
             if name == "manifest.json":
-                left, right = mask.sub(rb"\1\2X", left), mask.sub(rb"\1\2X", right)
-            if left != right:
-                return False
+                if mask.sub(rb"\1\2X", a.read(name)) != mask.sub(rb"\1\2X", b.read(name)):
+                    return False
+                continue
+            with a.open(name) as left, b.open(name) as right:
+                while True:
+                    piece = left.read(1 << 20)
+                    if piece != right.read(1 << 20):
+                        return False
+                    if not piece:
+                        break
     return True
 
 
