@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include "OutputFile.h"
@@ -31,13 +33,10 @@ SpilledLines::SpilledLines(const std::filesystem::path& folder)
 }
 
 void SpilledLines::add(std::string_view created, std::string_view id, std::string_view json) {
-  LineKey& line = lines_.emplace_back();
-  line.keys = keyBytes_.size();
-  line.createdSize = static_cast<std::uint32_t>(created.size());
-  line.idSize = static_cast<std::uint32_t>(id.size());
-  line.offset = written_ + buffer_.size();
-  line.size = json.size() + 1;
-  keyBytes_.append(created).append(id);
+  if (lines_.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("a run cannot sort more than 2^32 notes");
+  lines_.push_back(keys_.add(created, id, static_cast<std::uint32_t>(lines_.size())));
+  offsets_.push_back(written_ + buffer_.size());
   if (json.size() >= bufferSize) {
     flush();
     if (const int error = writeAll(descriptor_.get(), json))

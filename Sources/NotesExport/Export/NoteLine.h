@@ -1,31 +1,23 @@
-// A spilled line's sort keys and SpilledLines, where a run keeps the lines of "notes.jsonl" from
-// their conversion until the end, holding only their keys in memory.
+// SpilledLines, where a run keeps the lines of "notes.jsonl" from their conversion until the end,
+// holding only their keys in memory.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "FileDescriptor.h"
+#include "LineKeys.h"
+#include "MappedBlocks.h"
 
 namespace ombel {
 
-// A spilled line's sort keys and where its text lies in the spill file.
-struct LineKey {
-  std::uint64_t keys = 0;  // where `created` and then `id` begin in SpilledLines' key bytes
-  std::uint32_t createdSize = 0;
-  std::uint32_t idSize = 0;
-  std::uint64_t offset = 0;  // of the text, line feed included, in the spill file
-  std::uint64_t size = 0;
-};
-
 // The lines of a run, kept out of memory: each line's text goes to a spill file in the work folder
-// as soon as it is added, and only its sort keys and its place in the file stay here, so a run's
-// memory does not grow with its notes' texts. The file is made owner-only and loses its name at once,
-// kept open for writing and reading: nothing of it is left behind however the run ends, a crash
-// included.
+// as soon as it is added, and only its sort keys and its place in the file stay here: 32 bytes a
+// line, in blocks that go back to the system with it. The file is made owner-only
+// and loses its name at once, kept open for writing and reading: nothing of it is left behind however
+// the run ends, a crash included.
 class SpilledLines {
  public:
   // Creates the spill file "lines-<UUID>.jsonl" in `folder` and removes its name. Throws
@@ -34,20 +26,15 @@ class SpilledLines {
   SpilledLines(SpilledLines&&) noexcept = default;
   SpilledLines& operator=(SpilledLines&&) noexcept = default;
 
-  // Adds a line (without its line feed) at the end. Throws std::filesystem::filesystem_error.
+  // Adds a line (without its line feed) at the end. Throws std::filesystem::filesystem_error, and
+  // std::length_error beyond 2^32 lines.
   void add(std::string_view created, std::string_view id, std::string_view json);
 
   std::size_t size() const { return lines_.size(); }
 
-  std::string_view created(const LineKey& line) const {
-    return {keyBytes_.data() + line.keys, line.createdSize};
-  }
-  std::string_view id(const LineKey& line) const {
-    return {keyBytes_.data() + line.keys + line.createdSize, line.idSize};
-  }
-  // The lines in the order added, or as sorted.
-  std::vector<LineKey>& lines() { return lines_; }
-  const std::vector<LineKey>& lines() const { return lines_; }
+  // The lines' keys in the order added, or as sorted, and what orders them.
+  MappedBlocks<LineKey>& lines() { return lines_; }
+  const LineKeys& keys() const { return keys_; }
 
   // Writes the text of every line, each followed by a line feed, in the order of lines(), to
   // `write`. Throws std::filesystem::filesystem_error, and what `write` throws.
@@ -55,27 +42,33 @@ class SpilledLines {
   void copyInOrder(Write&& write) {
     flush();
     std::string block;
-    for (std::size_t i = 0; i < lines_.size();) {
+    for (auto line = lines_.begin(); line != lines_.end();) {
       // Lines that follow each other in the file are read in one piece.
-      const std::uint64_t offset = lines_[i].offset;
-      std::uint64_t end = offset + lines_[i].size;
-      for (++i; i < lines_.size() && lines_[i].offset == end && end - offset < (1u << 20); ++i)
-        end += lines_[i].size;
-      read(offset, end - offset, block);
+      std::size_t next = std::size_t{line->order} + 1;
+      const std::uint64_t offset = offsets_[line->order];
+      for (++line; line != lines_.end() && line->order == next && endOf(next - 1) - offset < (1u << 20);
+           ++line)
+        ++next;
+      read(offset, endOf(next - 1) - offset, block);
       write(std::string_view(block));
     }
   }
 
  private:
   void flush();
+  // Where the line added as number `order` ends in the file, its line feed included.
+  std::uint64_t endOf(std::size_t order) const {
+    return order + 1 < offsets_.size() ? offsets_[order + 1] : written_ + buffer_.size();
+  }
   void read(std::uint64_t offset, std::uint64_t size, std::string& into) const;
 
   std::filesystem::path path_;  // for messages; no longer a name of the file
   FileDescriptor descriptor_;
   std::string buffer_;  // text not yet written to the file
   std::uint64_t written_ = 0;
-  std::string keyBytes_;
-  std::vector<LineKey> lines_;
+  LineKeys keys_;
+  MappedBlocks<LineKey> lines_;
+  MappedBlocks<std::uint64_t> offsets_;  // where each line begins in the file, in the order added
 };
 
 }  // namespace ombel

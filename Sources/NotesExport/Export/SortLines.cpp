@@ -1,15 +1,15 @@
 #include "SortLines.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace ombel {
 
 void sortLines(SpilledLines& lines) {
-  // std::string_view compares through char_traits<char>, which orders bytes as unsigned char.
-  std::stable_sort(lines.lines().begin(), lines.lines().end(), [&lines](const LineKey& a, const LineKey& b) {
-    return std::pair(lines.created(a), lines.id(a)) < std::pair(lines.created(b), lines.id(b));
-  });
+  // The order the lines were added is the last key, so an unstable sort keeps equal lines in that
+  // order, without the buffer std::stable_sort takes.
+  const LineKeys& keys = lines.keys();
+  std::sort(lines.lines().begin(), lines.lines().end(),
+            [&keys](const LineKey& a, const LineKey& b) { return keys.before(a, b); });
 }
 
 }  // namespace ombel
