@@ -1,14 +1,17 @@
 #include "ConvertCommand.h"
 
-#include <array>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
-#include <utility>
+#include <string_view>
 
+#include "InputText.h"
+#include "ProgramName.h"
 #include "ombel/AttachmentFolder.h"
 #include "ombel/ConvertNote.h"
 #include "ombel/PyJSON.h"
@@ -18,60 +21,73 @@ namespace ombel {
 
 namespace {
 
-// Reads a body of known size with one read straight into the text, then in large pieces whatever
-// else the stream holds (all of it when the size is not known).
-std::string readAll(std::istream& in, std::uintmax_t expectedSize) {
-  std::string text;
-  if (expectedSize > 0) {
-    text.resize(static_cast<std::size_t>(expectedSize));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (!in) return text;
+// Without a folder to write them into, only the pictures' names are wanted.
+class NamesOnly : public AttachmentSink {
+ public:
+  void keep(const std::string&, std::string_view) override {}
+};
+
+// Writes `first` and then `second` to `fd`, in one writev when it takes them, going on after a short
+// write or an interruption. False, with errno set, when a write fails.
+bool writeAll(int fd, std::string_view first, std::string_view second) {
+  // macOS refuses a write of more than INT_MAX bytes in all.
+  constexpr std::size_t most = std::size_t{1} << 30;
+  while (!first.empty() || !second.empty()) {
+    iovec pieces[2];
+    int count = 0;
+    std::size_t room = most;
+    for (const std::string_view piece : {first, second})
+      if (!piece.empty() && room > 0) {
+        const std::size_t length = std::min(piece.size(), room);
+        pieces[count++] = {const_cast<char*>(piece.data()), length};
+        room -= length;
+      }
+    const ssize_t written = ::writev(fd, pieces, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    const std::size_t fromFirst = std::min(static_cast<std::size_t>(written), first.size());
+    first.remove_prefix(fromFirst);
+    second.remove_prefix(static_cast<std::size_t>(written) - fromFirst);
   }
-  std::array<char, 1 << 16> chunk;
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
-    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-  return text;
+  return true;
 }
 
-std::string readBody(const std::string& file) {
-  if (file.empty() || file == "-") return readAll(std::cin, 0);
-  // A folder opens as a stream and then reads as nothing; say so instead of converting nothing.
-  if (std::filesystem::is_directory(file))
-    throw std::system_error(EISDIR, std::generic_category(), "cannot read " + file);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::system_error(errno, std::generic_category(), "cannot read " + file);
-  std::error_code noSize;
-  const std::uintmax_t size =
-      std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file, noSize) : 0;
-  return readAll(in, noSize ? 0 : size);
+// Prints `text` and a line feed on standard output, going around std::cout, which would copy a long
+// text on its way. A failed write marks std::cout bad, so that main reports it as it reports any
+// output that did not arrive.
+void printLine(std::string_view text) {
+  if (!std::cout.flush() || !writeAll(STDOUT_FILENO, text, "\n")) std::cout.setstate(std::ios::badbit);
 }
 
 }  // namespace
 
 int runConvert(const ConvertArguments& arguments) {
-  // Invalid UTF-8 is repaired by the converter's tokenizer, in the one pass that checks it.
-  std::string html = readBody(arguments.file);
+  ConvertedNote note;
+  {
+    const InputText input(arguments.file, programName);
 
-  AttachmentMemory memory;
-  std::optional<AttachmentFolder> folder;
-  if (!arguments.attachments.empty()) {
-    std::filesystem::create_directories(arguments.attachments);
-    folder.emplace(arguments.attachments);
+    NamesOnly names;
+    std::optional<AttachmentFolder> folder;
+    if (!arguments.attachments.empty()) {
+      std::filesystem::create_directories(arguments.attachments);
+      folder.emplace(arguments.attachments);
+    }
+    AttachmentSink& sink = folder ? static_cast<AttachmentSink&>(*folder) : names;
+
+    // Invalid UTF-8 is repaired by the converter's tokenizer, in the one pass that checks it; valid
+    // input is read where it lies.
+    note = convertNote(input.text(), decodeUTF8(arguments.name), sink);
+    if (folder && folder->failure()) std::rethrow_exception(folder->failure());
   }
-  AttachmentSink& sink = folder ? static_cast<AttachmentSink&>(*folder) : memory;
-
-  const ConvertedNote note = convertNote(std::move(html), decodeUTF8(arguments.name), sink);
-  if (folder && folder->failure()) std::rethrow_exception(folder->failure());
 
   if (arguments.json) {
     PyJSON::Array names;
     for (const std::string& name : note.names) names.push_back(PyJSON::string(name));
     const PyJSON object = PyJSON::object(
         {{"text", PyJSON::string(note.text)}, {"attachments", PyJSON::array(std::move(names))}});
-    std::cout << object.indented() << '\n';
+    printLine(object.indented());
   } else {
-    std::cout << note.text << '\n';
+    printLine(note.text);
   }
   return 0;
 }

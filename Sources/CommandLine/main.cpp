@@ -15,6 +15,7 @@
 #include "FailureMessage.h"
 #include "FoldersCommand.h"
 #include "Interruption.h"
+#include "ProgramName.h"
 #include "ScriptHostCheck.h"
 #include "TerminalText.h"
 #include "UsageError.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr const char* program = "ombel-export";
+constexpr const char* program = ombel::programName;
 
 // One line in the program's own words, then where to read more.
 int usageFailure(const std::string& message, const std::string& command) {
@@ -54,8 +55,6 @@ void holdStandardDescriptors() {
 
 int main(int argc, char** argv) {
   holdStandardDescriptors();
-  // The only place the program reads its environment (OMBEL_OSASCRIPT, TMPDIR, HOME, TZ).
-  const ombel::Environment environment = ombel::readEnvironment();
   // A reader that went away (`ombel-export export | head`) makes a write fail, which every command
   // reports and cleans up after, instead of ending the program where it stands.
   signal(SIGPIPE, SIG_IGN);
@@ -138,10 +137,15 @@ int main(int argc, char** argv) {
   if (zoneOption->count() > 0) exportArguments.zone = zone;
 
   const std::string command = app.get_subcommands().front()->get_name();
+  // The only place the program reads its environment (OMBEL_OSASCRIPT, TMPDIR, HOME, TZ), for the
+  // commands that drive Notes: convert and verify need none of it, and finding the time zone alone
+  // takes ten times as long as converting a small note.
+  const bool drivesNotes = folders->parsed() || exportCommand->parsed();
+  const ombel::Environment environment = drivesNotes ? ombel::readEnvironment() : ombel::Environment{};
   // The commands that drive Notes turn Ctrl-C into a clean stop; the others end at once, as any
   // program does. No thread has started yet, so every later one inherits the blocked signals.
   std::optional<ombel::Interruption> interruption;
-  if (folders->parsed() || exportCommand->parsed()) interruption.emplace();
+  if (drivesNotes) interruption.emplace();
 
   return delivered([&] {
     try {

@@ -102,5 +102,21 @@ TEST(ClosedOutput, TheOtherCommandsFailOnAGoneReaderInsteadOfDyingOfSIGPIPE) {
   }
 }
 
+TEST(ClosedOutput, ConvertFailsOnAGoneReaderOrAClosedOutput) {
+  for (const Closed closed : {Closed::outputPipe, Closed::outputDescriptor}) {
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--json"}}) {
+      const ExporterSandbox sandbox;
+      const std::filesystem::path note = sandbox.file("note.html");
+      writeFileText(note, "<div>Milk</div>");
+      std::vector<std::string> arguments = {"convert", note.string()};
+      arguments.insert(arguments.end(), extra.begin(), extra.end());
+      const Finished finished = runWithClosed(sandbox, arguments, closed);
+      EXPECT_EQ(finished.status, 1) << static_cast<int>(closed);
+      EXPECT_EQ(finished.err, "ombel-export: cannot write to standard output\n") << static_cast<int>(closed);
+      EXPECT_THAT(finished.out, IsEmpty()) << static_cast<int>(closed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ombel::testing

@@ -1,5 +1,7 @@
 // `ombel-export convert`: one note body, from a file or standard input, to Markdown or JSON, with its
 // pictures written only where asked.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "Attachments.h"
 #include "ExporterSandbox.h"
 #include "PythonOracle.h"
+#include "ombel/AttachmentSink.h"
+#include "ombel/ConvertNote.h"
 
 namespace ombel::testing {
 namespace {
@@ -100,6 +104,56 @@ TEST(ConvertCommand, PicturesAreWrittenIntoTheAttachmentsFolderOnlyWhenOneIsGive
   ASSERT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, kept.out);
   EXPECT_THAT(sandbox.leftInTemporaryDirectory(), IsEmpty());
+}
+
+// About a megabyte of paragraphs with a picture, ending in a cut-short UTF-8 sequence.
+std::string longBody() {
+  std::string body;
+  for (int line = 0; body.size() < 1'000'000; ++line)
+    body += "<div>Line " + std::to_string(line) + " of the <b>long</b> note &amp; more</div>\n";
+  return body + "<div><img src=\"data:image/png;base64,aGVsbG8gcGljdHVyZQ==\"></div>caf\xc3";
+}
+
+TEST(ConvertCommand, ReadsTheWholeBodyFromAFileStandardInputAPipeOrAFIFO) {
+  const ExporterSandbox sandbox;
+  const std::string exporter = exporterPath().string();
+  const std::string note = sandbox.file("note.html").string();
+  const std::string fifo = sandbox.file("note.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& body : {std::string(), std::string("<div>Milk</div>"), longBody()}) {
+    writeFileText(note, body);
+    AttachmentMemory pictures;
+    const std::string printed = convertNote(body, "", pictures).text + "\n";
+    const std::vector<std::pair<std::string, Finished>> ways = {
+        {"a file", sandbox.exporter({"convert", note})},
+        {"standard input, a file", sandbox.exporter({"convert"}, body)},
+        {"standard input named -", sandbox.exporter({"convert", "-"}, body)},
+        {"standard input after its first line",
+         run("/bin/sh", {"-c", "read -r first && exec \"$0\" convert", exporter}, sandbox.environment(),
+             "<div>skipped</div>\n" + body)},
+        {"a pipe",
+         run("/bin/sh", {"-c", "cat \"$1\" | \"$0\" convert", exporter, note}, sandbox.environment())},
+        {"a FIFO",
+         run("/bin/sh", {"-c", "\"$0\" convert \"$1\" & cat \"$2\" > \"$1\"; wait $!", exporter, fifo, note},
+             sandbox.environment())},
+    };
+    for (const auto& [way, finished] : ways) {
+      EXPECT_EQ(finished.status, 0) << way << ", " << body.size() << " bytes: " << finished.err;
+      EXPECT_TRUE(finished.out == printed) << way << ", " << body.size() << " bytes";
+      EXPECT_THAT(finished.err, IsEmpty()) << way << ", " << body.size() << " bytes";
+    }
+  }
+}
+
+TEST(ConvertCommand, StandardInputThatCannotBeReadFailsWithTheReason) {
+  const ExporterSandbox sandbox;
+  const Finished finished = run(
+      "/bin/sh",
+      {"-c", "exec \"$0\" convert < \"$1\"", exporterPath().string(), sandbox.temporaryDirectory().string()},
+      sandbox.environment());
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(finished.err, "ombel-export: cannot read standard input: Is a directory\n");
+  EXPECT_THAT(finished.out, IsEmpty());
 }
 
 TEST(ConvertCommand, AFileThatCannotBeReadFailsWithTheReason) {
