@@ -15,22 +15,17 @@ class IgnoringSink : public AttachmentSink {
   void keep(const std::string&, std::string_view) override {}
 };
 
-// The tokenizer's patterns (a tag) and the title's (a name that differs from the first line, which
-// holds a link's bracket and a mark): both paths raise under a match limit instead of answering.
+// The tokenizer's patterns (a tag the fast path leaves to them) raise under a match limit instead of
+// answering; the title's comparison uses no pattern, so a name and first line that differ still
+// convert.
 TEST(ConvertNote, AMatchErrorIsRaisedNotTakenForNoMatch) {
-  const struct {
-    const char* html;
-    const char* name;
-  } cases[] = {
-      {"<div class=x>plain</div>", ""},
-      {"see [x](y) and _this_", "Another name"},
-  };
   IgnoringSink sink;
-  for (const auto& c : cases) {
-    EXPECT_NO_THROW(convertNote(std::string_view(c.html), c.name, sink)) << c.html;
-    const RegexMatchLimit limit(0);
-    EXPECT_THROW(convertNote(std::string_view(c.html), c.name, sink), RegexError) << c.html;
-  }
+  const std::string_view html = "<div class=x>plain</div>";
+  EXPECT_NO_THROW(convertNote(html, "", sink));
+  const RegexMatchLimit limit(0);
+  EXPECT_THROW(convertNote(html, "", sink), RegexError);
+  EXPECT_EQ(convertNote(std::string_view("see [x](y) and _this_"), "Another name", sink).text,
+            "Another name\n\nsee [x](y) and _this_");
 }
 
 }  // namespace

@@ -4,43 +4,13 @@
 
 #include "HTMLTokenizer.h"
 #include "NoteConverter.h"
+#include "PlainLine.h"
 #include "PyText.h"
-#include "Regex.h"
 #include "TokenSink.h"
 
 namespace ombel {
 
 namespace {
-
-// Every character these patterns name is ASCII, and no UTF-8 sequence holds an ASCII byte, so they
-// match bytes.
-
-// A link or picture reference in the converter's own output, its label as group 1.
-const Regex& linkPattern() {
-  static const Regex pattern(R"(!?\[([^\]]*)\]\([^)]*\))");
-  return pattern;
-}
-
-// The marks the converter writes, the code mark excepted.
-const Regex& markPattern() {
-  static const Regex pattern(R"(\*\*|~~|</?u>|_)");
-  return pattern;
-}
-
-// `text` with every match of `pattern` replaced by its group `group`, or deleted when `group` is 0.
-// A RegexError passes up: a title compared with a half-replaced line would be a wrong answer.
-std::string replaced(const Regex& pattern, std::string_view text, int group) {
-  thread_local RegexMatch match(1);
-  std::string out;
-  std::size_t copied = 0;
-  for (std::size_t from = 0; from < text.size() && match.find(pattern, text, from);) {
-    out.append(text, copied, match.start() - copied);
-    if (group > 0) out.append(*match.group(group));
-    copied = from = match.end();  // neither pattern matches the empty text
-  }
-  out.append(text, copied);
-  return out;
-}
 
 // The first line of the body that holds something once stripped of white space and heading marks,
 // so stripped; the empty text when there is none.
@@ -57,7 +27,7 @@ std::string_view firstLine(std::string_view body) {
 // Whether the note's name only repeats the first line: cut short with an ellipsis, or equal to it
 // once links become their labels and marks and underscores are deleted.
 bool titleIsFirstLine(std::string_view title, std::string_view first) {
-  const std::string plainWithSpaces = replaced(markPattern(), replaced(linkPattern(), first, 1), 0);
+  const std::string plainWithSpaces = plainLine(first);
   const std::string_view plain = pyStrip(plainWithSpaces);
   std::string_view stem;
   if (title.ends_with("\u2026"))

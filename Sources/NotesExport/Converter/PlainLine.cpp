@@ -1,0 +1,62 @@
+#include "PlainLine.h"
+
+#include <cstddef>
+
+namespace ombel {
+
+namespace {
+
+constexpr std::size_t none = std::string_view::npos;
+
+// Appends `text` without the matches of "\*\*|~~|</?u>|_". No two alternatives start with the same
+// character, so the one that matches at a position is found by looking at it.
+void appendWithoutMarks(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    std::size_t mark = 0;
+    if (rest.starts_with("**") || rest.starts_with("~~"))
+      mark = 2;
+    else if (rest.starts_with("<u>"))
+      mark = 3;
+    else if (rest.starts_with("</u>"))
+      mark = 4;
+    else if (rest.front() == '_')
+      mark = 1;
+    if (mark == 0) out += rest.front();
+    at += mark == 0 ? 1 : mark;
+  }
+}
+
+}  // namespace
+
+// A match of the link pattern starts at a "[" (or the "!" just before it) and has no choice to
+// make: its label runs to the first "]" after the "[", a "(" must follow at once, and its target
+// runs to the first ")" after that. The first "]" after a "[" serves every "[" before it, so it is
+// looked for again only once passed, which keeps the scan linear.
+std::string plainLine(std::string_view line) {
+  std::string labelled;
+  std::size_t copied = 0;
+  std::size_t close = none;
+  for (std::size_t open = line.find('['); open != none; open = line.find('[', open + 1)) {
+    if (close == none || close < open) close = line.find(']', open + 1);
+    if (close == none) break;  // no later "[" has a "]" after it either
+    if (close + 1 == line.size() || line[close + 1] != '(') continue;
+    const std::size_t end = line.find(')', close + 2);
+    if (end == none) break;  // every later "[" would need a ")" after this one
+    const std::size_t start = open > copied && line[open - 1] == '!' ? open - 1 : open;
+    labelled.append(line, copied, start - copied);
+    labelled.append(line, open + 1, close - open - 1);
+    copied = end + 1;
+    open = end;
+  }
+  std::string plain;
+  if (copied == 0) {
+    appendWithoutMarks(plain, line);
+  } else {
+    labelled.append(line, copied);
+    appendWithoutMarks(plain, labelled);
+  }
+  return plain;
+}
+
+}  // namespace ombel
