@@ -179,12 +179,17 @@ bool holdsWord(std::string_view text, std::string_view word) {
 }
 
 // pyReplacing of U+000A by a space, appending: a line feed is one byte that no other scalar's
-// UTF-8 holds, so bytes can be replaced in place.
+// UTF-8 holds, so bytes can be replaced in place. The line feeds are looked for in the piece, not
+// in the copy just written, whose bytes the processor may still be storing.
 void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
+  if (piece.size() == 1) {  // often the "\n" between two blocks
+    text += piece[0] == '\n' ? ' ' : piece[0];
+    return;
+  }
   const std::size_t from = text.size();
+  std::size_t at = piece.find('\n');
   text += piece;
-  for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1))
-    text[at] = ' ';
+  for (; at != std::string_view::npos; at = piece.find('\n', at + 1)) text[from + at] = ' ';
 }
 
 // pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8
@@ -203,6 +208,12 @@ void replaceNoBreakSpaces(std::string& text) {
     from = next;
   }
   if (to != std::string::npos) text.resize(to);
+}
+
+// pyContains for an attribute value, which the tokenizer hands over as valid UTF-8, and an ASCII
+// word: their bytes match exactly where their scalars do.
+bool holdsText(std::string_view value, std::string_view word) {
+  return value.find(word) != std::string_view::npos;
 }
 
 std::string_view checkbox(std::string_view className) {
@@ -231,7 +242,12 @@ std::uint64_t NoteConverter::ListStack::countItem() {
 
 NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(attachments) {
   constexpr std::size_t longBody = 1 << 20;
-  if (htmlSize < longBody) return;
+  // The lines are seldom longer than the body: room for them at once costs one allocation where
+  // growing costs several copies.
+  if (htmlSize < longBody) {
+    lines_.reserve(htmlSize);
+    return;
+  }
   lines_.reserve(htmlSize + htmlSize / 4);  // the lines may hold a little more than the body
   buf_.text.reserve(htmlSize);
   marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
@@ -424,9 +440,9 @@ void NoteConverter::writePendingHeading() {
 
 void NoteConverter::startList(std::string_view tag, std::string_view className) {
   if (!buf_.empty()) flush();
-  const ListKind kind = pyContains(className, "checklist") ? ListKind::check
-                        : tag == "ul"                      ? ListKind::ul
-                                                           : ListKind::ol;
+  const ListKind kind = holdsText(className, "checklist") ? ListKind::check
+                        : tag == "ul"                     ? ListKind::ul
+                                                          : ListKind::ol;
   lists_.push(kind);
 }
 
@@ -439,7 +455,7 @@ void NoteConverter::startItem(std::string_view className) {
   std::string marker;
   if (kind == ListKind::ol)
     marker = std::to_string(n) + ". ";
-  else if (kind == ListKind::check || pyContains(className, "check"))
+  else if (kind == ListKind::check || holdsText(className, "check"))
     marker = checkbox(className);
   else
     marker = "- ";

@@ -147,7 +147,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   matchAt(TokenizerPattern::tagfind, i + 1);
   std::string tag = pyLower(*matcher_.group(1));
   std::size_t k = matcher_.end();
-  attributes_.clear();
+  clearAttributes();
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
     std::optional<std::string_view> value;
     if (matcher_.group(2)) {
@@ -178,7 +178,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
   const PlainName tag = plainName(in, i + 1);
   std::size_t at = tag.end;
-  attributes_.clear();
+  clearAttributes();
   for (;;) {
     const std::size_t spaces = at;
     while (at < in.size() && in[at] == ' ') ++at;
@@ -220,9 +220,21 @@ void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::strin
         setValue(kept.value);
         return;
       }
-  HTMLAttribute& added = attributes_.emplace_back();
+  HTMLAttribute& added = newAttribute();
   added.name = name;
   setValue(added.value);
+}
+
+void HTMLTokenizer::clearAttributes() {
+  for (HTMLAttribute& attribute : attributes_) spareAttributes_.push_back(std::move(attribute));
+  attributes_.clear();
+}
+
+HTMLAttribute& HTMLTokenizer::newAttribute() {
+  if (spareAttributes_.empty()) return attributes_.emplace_back();
+  attributes_.push_back(std::move(spareAttributes_.back()));
+  spareAttributes_.pop_back();
+  return attributes_.back();
 }
 
 void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {

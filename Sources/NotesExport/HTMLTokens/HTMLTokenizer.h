@@ -68,6 +68,10 @@ class HTMLTokenizer {
   void emitText(std::size_t from, std::size_t to, bool decode);
   // Adds an attribute to attributes_ as the sink asks; the value is still undecoded.
   void addAttribute(std::string_view name, std::optional<std::string_view> value);
+  // The last tag's attributes go to spareAttributes_, whose strings keep their room for the next
+  // tag's names and values.
+  void clearAttributes();
+  HTMLAttribute& newAttribute();
   // Hands the start tag with the attributes in attributes_ to the sink.
   void emitStartTag(std::string_view tag, bool selfClosing);
 
@@ -88,6 +92,7 @@ class HTMLTokenizer {
   // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
   // serves the next one.
   std::vector<HTMLAttribute> attributes_;
+  std::vector<HTMLAttribute> spareAttributes_;
   std::string decoded_;
   std::string loweredName_;
 };

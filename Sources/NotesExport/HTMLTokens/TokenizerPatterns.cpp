@@ -63,11 +63,9 @@ const Regex& compiled(TokenizerPattern pattern) {
 
 }  // namespace
 
-// Groups 0 to 3: attrfind has the most.
-PatternMatcher::PatternMatcher() : match_(3) {}
-
 bool PatternMatcher::match(TokenizerPattern pattern, std::string_view subject, std::size_t from) {
-  return match_.find(compiled(pattern), subject, from);
+  if (!match_) match_.emplace(3);  // groups 0 to 3: attrfind has the most
+  return match_->find(compiled(pattern), subject, from);
 }
 
 }  // namespace ombel

@@ -31,11 +31,10 @@ inline constexpr std::size_t searchedPatternCount =
     tokenizerPatternCount - static_cast<std::size_t>(TokenizerPattern::commentClose);
 
 // Runs the patterns over valid UTF-8 (positions are byte offsets). The patterns are compiled once
-// per process, on first use, and shared; the match data belongs to one matcher and is reused.
+// per process, on first use, and shared; the match data belongs to one matcher, is made on its first
+// match (most note bodies need none) and is reused.
 class PatternMatcher {
  public:
-  PatternMatcher();
-
   // Matches `pattern` over `subject` from `from`: anchored there for the anchored patterns, the
   // first match at or after it for the others. Look-behind may examine the bytes before `from`.
   // False when there is no match. A RegexError passes up unchanged: the tokenizer has no answer of
@@ -44,12 +43,12 @@ class PatternMatcher {
 
   // The last successful match: where it starts and ends, and the text of a capture group (absent
   // when the group took no part).
-  std::size_t start() const { return match_.start(); }
-  std::size_t end() const { return match_.end(); }
-  std::optional<std::string_view> group(int number) const { return match_.group(number); }
+  std::size_t start() const { return match_->start(); }
+  std::size_t end() const { return match_->end(); }
+  std::optional<std::string_view> group(int number) const { return match_->group(number); }
 
  private:
-  RegexMatch match_;
+  std::optional<RegexMatch> match_;
 };
 
 }  // namespace ombel
