@@ -98,7 +98,7 @@ LineKey LineKeys::add(std::string_view created, std::string_view id, std::uint32
   }
   key.idHead = found->second;
   key.idTailSize = static_cast<std::uint8_t>(tail);
-  std::memcpy(key.idTail, id.data() + id.size() - tail, tail);
+  std::copy(id.end() - static_cast<std::ptrdiff_t>(tail), id.end(), key.idTail);
   return key;
 }
 
