@@ -4,8 +4,9 @@
 // BM_ConvertWholeProcess times the program (real time, its output to /dev/null) and converts the same
 // body in process in every iteration too, so that the two are measured side by side under the same
 // load: the counters `in_process_ms`, `overhead_ms` (program less conversion) and `ratio` come from
-// those pairs. OMBEL_BENCH_OTHER_EXPORTER names another build's ombel-export to measure beside this
-// build's (BM_ConvertWholeProcessOther), for instance the code before a change.
+// those pairs. OMBEL_BENCH_OTHER_EXPORTER names another build's ombel-export (the code before a
+// change, say) to run in every iteration as well: `other_overhead_ms`, and `vs_other`, this build's
+// time over the other's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -98,24 +99,35 @@ void convertInProcess(benchmark::State& state, const std::string& which) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
-void convertWholeProcess(benchmark::State& state, const std::string& exporter, const std::string& which) {
+// Whether `exporter` prints what the conversion gives; if not, there is nothing to compare.
+bool printsTheConversion(const std::string& exporter, const std::string& which) {
+  const std::filesystem::path printed = inputs().folder.path() / "printed.md";
+  runExporter(exporter, inputs().fileOf(which), printed.c_str());
+  DiscardingSink sink;
+  return fileText(printed) == convertNote(inputs().body(which), "", sink).text + '\n';
+}
+
+// `other`, when not empty, is another build's exporter, run in every iteration too.
+void convertWholeProcess(benchmark::State& state, const std::string& exporter, const std::string& other,
+                         const std::string& which) {
   const std::string& body = inputs().body(which);
   const std::filesystem::path file = inputs().fileOf(which);
+  for (const std::string& program : {exporter, other})
+    if (!program.empty() && !printsTheConversion(program, which)) {
+      state.SkipWithError((program + " prints another text than the conversion").c_str());
+      return;
+    }
   DiscardingSink sink;
-  // The program must print what the conversion gives, or there is nothing to compare.
-  const std::filesystem::path printed = inputs().folder.path() / "printed.md";
-  runExporter(exporter, file, printed.c_str());
-  if (fileText(printed) != convertNote(body, "", sink).text + '\n') {
-    state.SkipWithError("the program prints another text than the conversion");
-    return;
-  }
-  Clock::duration wholeProcess{}, inProcess{};
+  Clock::duration wholeProcess{}, inProcess{}, otherProcess{};
   for (auto _ : state) {
     const Clock::time_point started = Clock::now();
     runExporter(exporter, file, "/dev/null");
     const Clock::time_point exited = Clock::now();
     benchmark::DoNotOptimize(convertNote(body, "", sink));
-    inProcess += Clock::now() - exited;
+    const Clock::time_point converted = Clock::now();
+    if (!other.empty()) runExporter(other, file, "/dev/null");
+    otherProcess += Clock::now() - converted;
+    inProcess += converted - exited;
     wholeProcess += exited - started;
     state.SetIterationTime(secondsOf(exited - started));
   }
@@ -123,6 +135,10 @@ void convertWholeProcess(benchmark::State& state, const std::string& exporter, c
   state.counters["in_process_ms"] = 1000 * secondsOf(inProcess) / runs;
   state.counters["overhead_ms"] = 1000 * secondsOf(wholeProcess - inProcess) / runs;
   state.counters["ratio"] = secondsOf(wholeProcess) / secondsOf(inProcess);
+  if (!other.empty()) {
+    state.counters["other_overhead_ms"] = 1000 * secondsOf(otherProcess - inProcess) / runs;
+    state.counters["vs_other"] = secondsOf(wholeProcess) / secondsOf(otherProcess);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
 }
 
@@ -135,14 +151,9 @@ const bool registered = [] {
         ->Unit(unit)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("BM_ConvertWholeProcess/" + which).c_str(), convertWholeProcess, exporter,
-                                 which)
+                                 std::string(other ? other : ""), which)
         ->Unit(unit)
         ->UseManualTime();
-    if (other != nullptr)
-      benchmark::RegisterBenchmark(("BM_ConvertWholeProcessOther/" + which).c_str(), convertWholeProcess,
-                                   std::string(other), which)
-          ->Unit(unit)
-          ->UseManualTime();
   }
   return true;
 }();
