@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,17 +85,46 @@ struct ProseBundle {
   ProseBundle() : root(createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-bench-")) {
     std::filesystem::create_directories(root / "bundle" / "attachments");
     std::ofstream(root / "bundle" / "manifest.json") << "{\n  \"format\": \"companion-import\"\n}";
-    const std::string notes = proseNotes();
+    notes = proseNotes();
     if (!notes.empty()) std::ofstream(root / "bundle" / "notes.jsonl", std::ios::binary) << notes;
   }
   ~ProseBundle() { removeQuietly(root); }
 
   std::filesystem::path root;
+  std::string notes;
 };
 
-const std::filesystem::path& proseBundle() {
+const ProseBundle& prose() {
   static const ProseBundle bundle;
-  return bundle.root;
+  return bundle;
+}
+
+const std::filesystem::path& proseBundle() { return prose().root; }
+
+// The notes file's text handed to a DeflatedEntry in the pieces the spill file gives, as
+// writeNotesFile does while it writes the file.
+void deflateWhileWriting(DeflatedEntry& entry) {
+  const std::string& notes = prose().notes;
+  for (std::size_t at = 0; at < notes.size(); at += 1 << 20)
+    entry.write(std::string_view(notes).substr(at, 1 << 20));
+  entry.finish();
+}
+
+// How exportAndPack packs: notes.jsonl deflated while it is written, then copied into the archive.
+void deflatedWhileWritten(const std::filesystem::path& bundle, const std::filesystem::path& to) {
+  DeflatedEntry entry(to.parent_path());
+  deflateWhileWriting(entry);
+  zipBundle(bundle, to, &entry);
+}
+
+// What is left of packing once the run has deflated notes.jsonl: the copy into the archive.
+void copyDeflatedAlready(const std::filesystem::path& bundle, const std::filesystem::path& to) {
+  static const std::unique_ptr<DeflatedEntry> entry = [&] {
+    auto made = std::make_unique<DeflatedEntry>(to.parent_path());
+    deflateWhileWriting(*made);
+    return made;
+  }();
+  zipBundle(bundle, to, entry.get());
 }
 
 // The bundle as it was packed before: every text file handed to libzip to deflate at its default.
@@ -125,7 +155,17 @@ void packing(benchmark::State& state,
   state.counters["zip_MB"] = static_cast<double>(std::filesystem::file_size(archive)) / 1e6;
 }
 
-BENCHMARK_CAPTURE(packing, zipBundle, zipBundle)->UseRealTime()->Unit(benchmark::kMillisecond);
+void zipBundleAlone(const std::filesystem::path& bundle, const std::filesystem::path& to) {
+  zipBundle(bundle, to);
+}
+
+BENCHMARK_CAPTURE(packing, zipBundle, zipBundleAlone)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packing, deflatedWhileWritten, deflatedWhileWritten)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(packing, copyDeflatedAlready, copyDeflatedAlready)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(packing, libzipLevel9, packWithLibzipLevel9)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

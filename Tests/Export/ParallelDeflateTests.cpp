@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -108,6 +110,68 @@ TEST(ParallelDeflateTest, BlocksPrimedWithTheirPredecessorCompressAsWellAsOneStr
   deflateEnd(&z);
   // Unprimed blocks lose the matches of their first kilobytes: a fifth larger on this text.
   EXPECT_LT(parallel, single + single / 200) << "one stream " << single << ", in blocks " << parallel;
+}
+
+// The stream made from pieces handed in is the one made from the file, byte for byte, however the
+// pieces fall against the blocks' borders.
+TEST(ParallelDeflateTest, AStreamHandedInPiecesIsTheStreamOfTheSameFile) {
+  TemporaryFolder folder;
+  const std::size_t sizes[] = {0, 1, block - 1, block, block + 1, 3 * block, 5 * block + 77};
+  for (const std::size_t size : sizes) {
+    const std::string text = sampleText(size, static_cast<unsigned>(size) + 11);
+    writeFileText(folder.path() / "notes.jsonl", text);
+    ParallelDeflater fromFile(folder.path() / "notes.jsonl", 6, 3);
+    const std::string expected = deflated(fromFile);
+    for (const std::size_t piece : {std::size_t{1000}, block, block + 1, std::size_t{1} << 20}) {
+      if (piece == 1000 && size > 2 * block) continue;  // slow, and nothing the other pieces miss
+      for (const unsigned threads : {1u, 4u}) {
+        std::string stream;
+        int outputs = 0;
+        StreamingDeflater deflater(6, threads, [&](std::string_view bytes) {
+          stream += bytes;
+          ++outputs;
+        });
+        for (std::size_t at = 0; at < text.size(); at += piece)
+          deflater.write(std::string_view(text).substr(at, piece));
+        deflater.finish();
+        const std::string where = std::to_string(size) + " bytes in pieces of " + std::to_string(piece) +
+                                  ", " + std::to_string(threads) + " threads";
+        EXPECT_EQ(stream, expected) << where;
+        EXPECT_EQ(outputs, static_cast<int>(std::max<std::size_t>(1, (size + block - 1) / block))) << where;
+        EXPECT_EQ(deflater.size(), size) << where;
+        EXPECT_EQ(deflater.compressedSize(), expected.size()) << where;
+        EXPECT_EQ(deflater.crc(), fromFile.crc()) << where;
+      }
+    }
+  }
+}
+
+// At most a block for each thread and two more wait in memory: the rest has gone out before
+// write() returns.
+TEST(ParallelDeflateTest, AStreamHandedInPiecesGoesOutWhileTheInputStillComes) {
+  constexpr unsigned threads = 2;
+  const std::string text = sampleText(20 * block, 5);
+  std::size_t outputs = 0;
+  StreamingDeflater deflater(6, threads, [&](std::string_view) { ++outputs; });
+  for (std::size_t written = 1; written <= 20; ++written) {
+    deflater.write(std::string_view(text).substr((written - 1) * block, block));
+    // The block just written waits to see whether it is the last; the others are handed on.
+    EXPECT_GE(outputs + threads + 2, written - 1) << written << " blocks written";
+  }
+  deflater.finish();
+  EXPECT_EQ(outputs, 20u);
+}
+
+TEST(ParallelDeflateTest, WhatTheOutputThrowsPassesUp) {
+  const std::string text = sampleText(6 * block, 9);
+  StreamingDeflater deflater(6, 2, [](std::string_view) { throw std::runtime_error("disk full"); });
+  try {
+    deflater.write(text);
+    deflater.finish();
+    ADD_FAILURE() << "nothing was thrown";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "disk full");
+  }
 }
 
 TEST(ParallelDeflateTest, AFileThatCannotBeOpenedOrIsAFolderIsAnError) {

@@ -38,6 +38,28 @@ std::map<std::string, ZipEntry> readArchive(const std::filesystem::path& archive
   return readWithLibzip(archive);
 }
 
+// An entry as the archive holds it: its compressed bytes, method, CRC and size.
+std::string storedForm(const std::filesystem::path& archive, const char* name) {
+  int code = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+  if (!zip) return "cannot open " + archive.string();
+  zip_stat_t status;
+  zip_stat_init(&status);
+  std::string form;
+  if (zip_stat(zip, name, 0, &status) == 0) {
+    form = std::to_string(status.comp_method) + " " + std::to_string(status.crc) + " " +
+           std::to_string(status.size) + " ";
+    if (zip_file_t* file = zip_fopen(zip, name, ZIP_FL_COMPRESSED)) {
+      char buffer[4096];
+      for (zip_int64_t count; (count = zip_fread(file, buffer, sizeof buffer)) > 0;)
+        form.append(buffer, static_cast<std::size_t>(count));
+      zip_fclose(file);
+    }
+  }
+  zip_discard(zip);
+  return form;
+}
+
 class ZipBundleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,6 +167,48 @@ TEST_F(ZipBundleTest, ALargeNotesFileReadsBackTheSameWithLibzipPythonAndUnzip) {
     EXPECT_EQ(readWithPython(archive), expected) << size;
     EXPECT_EQ(readWithUnzip(archive), expected) << size;
   }
+}
+
+// A notes file deflated while it was written goes into the archive as it is: the entry is the one
+// zipBundle makes from the file alone, byte for byte. One whose size is not the file's is not used.
+TEST_F(ZipBundleTest, ANotesFileDeflatedWhileItWasWrittenGivesTheSameArchive) {
+  const std::size_t block = ParallelDeflater::blockSize;
+  for (const std::size_t size : {std::size_t{100}, 3 * block + 5}) {
+    std::string large;
+    for (int line = 0; large.size() < size; ++line)
+      large += "{\"id\":\"p" + std::to_string(line * 7919 % 100003) + "\",\"text\":\"line " +
+               std::to_string(line) + "\"}\n";
+    large.resize(size);
+    writeFileText(bundle / "notes.jsonl", large);
+    writeFileText(bundle / "attachments" / "0123456789abcdef0123456789abcdef.jpg", "\xff\xd8\xff");
+    const std::filesystem::path alone = work.path() / "alone.zip";
+    zipBundle(bundle, alone);
+
+    DeflatedEntry entry(work.path());
+    for (std::size_t at = 0; at < large.size(); at += 1000)
+      entry.write(std::string_view(large).substr(at, 1000));
+    entry.finish();
+    EXPECT_EQ(entry.size(), size);
+    zipBundle(bundle, archive, &entry);
+    EXPECT_EQ(storedForm(archive, "notes.jsonl"), storedForm(alone, "notes.jsonl")) << size;
+    for (const auto& [name, entry] : readArchive(alone)) {
+      const auto found = readArchive(archive);
+      ASSERT_TRUE(found.contains(name)) << name;
+      EXPECT_EQ(found.at(name).content, entry.content) << name;
+      EXPECT_EQ(found.at(name).method, entry.method) << name;
+    }
+
+    DeflatedEntry stale(work.path());
+    stale.write(std::string_view(large).substr(1));
+    stale.finish();
+    zipBundle(bundle, archive, &stale);
+    EXPECT_EQ(readArchive(archive).at("notes.jsonl").content, large) << size;
+  }
+  // Nothing of the entries' streams has a name in the folder.
+  std::vector<std::string> names;
+  for (const auto& found : std::filesystem::directory_iterator(work.path()))
+    names.push_back(found.path().filename().string());
+  EXPECT_THAT(names, UnorderedElementsAre("bundle-1", "alone.zip", "Notes for Ombel.zip"));
 }
 
 TEST_F(ZipBundleTest, PythonsZipfileReadsTheSameEntriesWithoutExtraFields) {

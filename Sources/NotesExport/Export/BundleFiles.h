@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "ExportRecords.h"
 #include "NoteLine.h"
 #include "Stamper.h"
+#include "ZipBundle.h"
 
 namespace ombel {
 
@@ -16,6 +18,9 @@ void writeManifest(const std::filesystem::path& bundle, const ExportSummary& sum
 
 // Writes `bundle`/"notes.jsonl": each line's text from the spill file in the order of lines.lines(),
 // followed by a line feed, replacing any file of that name. Throws std::filesystem::filesystem_error.
-void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines);
+// With `deflateIn`, also deflates the file as it is written, for zipBundle, into a DeflatedEntry in
+// that folder and returns it; when that fails, returns none and zipBundle deflates the file itself.
+std::unique_ptr<DeflatedEntry> writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines,
+                                              const std::filesystem::path* deflateIn = nullptr);
 
 }  // namespace ombel

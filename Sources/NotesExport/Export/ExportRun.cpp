@@ -12,6 +12,7 @@
 #include "FolderNotes.h"
 #include "NoteConversion.h"
 #include "NoteLine.h"
+#include "PackingRun.h"
 #include "RunContext.h"
 #include "RunCounts.h"
 #include "RunFolders.h"
@@ -40,7 +41,7 @@ struct FullRun {
 
 // The stages in the order a note meets them: the folders, each chosen folder's notes, their bodies,
 // their lines and pictures, then the lines sorted and the bundle's files written.
-ExportSummary runStages(const RunContext& run) {
+ExportSummary runStages(const RunContext& run, std::unique_ptr<DeflatedEntry>* deflatedNotes) {
   const std::vector<NotesFolder> folders = listRunFolders(run);
   RunCounts counts;
   std::optional<FullRun> full;
@@ -70,8 +71,19 @@ ExportSummary runStages(const RunContext& run) {
   sortLines(full->lines);
   const ExportSummary summary = summaryOf(std::move(counts), secondsSince(run.start), full->bundle.folder);
   writeManifest(full->bundle.folder, summary, run.stamper);
-  writeNotesFile(full->bundle.folder, full->lines);
+  std::unique_ptr<DeflatedEntry> deflated =
+      writeNotesFile(full->bundle.folder, full->lines, deflatedNotes ? &run.workFolder : nullptr);
+  if (deflatedNotes) *deflatedNotes = std::move(deflated);
   return summary;
+}
+
+ExportSummary runExport(const ExportOptions& options, const std::filesystem::path& workFolder,
+                        const LogFunction& log, const std::function<void(const ExportStep&)>& step,
+                        CancellationToken stop, std::unique_ptr<DeflatedEntry>* deflatedNotes) {
+  checkOptions(options);
+  // Like the log, an empty step callback drops what it would receive.
+  const std::function<void(const ExportStep&)> events = step ? step : [](const ExportStep&) {};
+  return runStages(RunContext(options, workFolder, log, events, std::move(stop)), deflatedNotes);
 }
 
 }  // namespace
@@ -79,10 +91,13 @@ ExportSummary runStages(const RunContext& run) {
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
                           CancellationToken stop) {
-  checkOptions(options);
-  // Like the log, an empty step callback drops what it would receive.
-  const std::function<void(const ExportStep&)> events = step ? step : [](const ExportStep&) {};
-  return runStages(RunContext(options, workFolder, log, events, std::move(stop)));
+  return runExport(options, workFolder, log, step, std::move(stop), nullptr);
+}
+
+ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
+                          const LogFunction& log, const std::function<void(const ExportStep&)>& step,
+                          CancellationToken stop, std::unique_ptr<DeflatedEntry>& deflatedNotes) {
+  return runExport(options, workFolder, log, step, std::move(stop), &deflatedNotes);
 }
 
 }  // namespace ombel

@@ -72,7 +72,7 @@ class Deflater {
 
 }  // namespace
 
-struct ParallelDeflater::Block {
+struct DeflateBlocks::Block {
   std::string input;
   std::string dictionary;
   bool last = false;
@@ -91,60 +91,22 @@ struct ParallelDeflater::Block {
   }
 };
 
-ParallelDeflater::ParallelDeflater(const std::filesystem::path& file, int level, unsigned threads)
-    : level_(level), threads_(std::max(threads, 1u)) {
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) failWithErrno(file);
-  struct stat status;
-  if (::fstat(fd_, &status) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    throw std::system_error(error, std::generic_category(), file.string());
-  }
-  if (S_ISDIR(status.st_mode)) {
-    ::close(fd_);
-    throw std::system_error(EISDIR, std::generic_category(), file.string());
-  }
-  try {
-    lookahead_ = readInput();
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
-}
+DeflateBlocks::DeflateBlocks(int level, unsigned threads) : level_(level), threads_(std::max(threads, 1u)) {}
 
-ParallelDeflater::~ParallelDeflater() {
+DeflateBlocks::~DeflateBlocks() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   workToDo_.notify_all();
   for (std::thread& worker : workers_) worker.join();
-  ::close(fd_);
 }
 
-std::string ParallelDeflater::readInput() {
-  std::string input(blockSize, '\0');
-  std::size_t filled = 0;
-  while (filled < input.size()) {
-    const ssize_t count = ::read(fd_, input.data() + filled, input.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw std::system_error(errno, std::generic_category(), "reading the file to deflate");
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
-  input.resize(filled);
-  return input;
-}
-
-// Hands the next block to the workers, or compresses it here when it is the file's only one.
-void ParallelDeflater::submitNext() {
+void DeflateBlocks::submit(std::string input, bool last) {
   auto block = std::make_unique<Block>();
-  block->input = std::move(lookahead_);
+  block->input = std::move(input);
   block->dictionary = previousTail_;
-  lookahead_ = readInput();
-  block->last = lookahead_.empty();
-  inputEnded_ = block->last;
+  block->last = last;
   if (block->input.size() >= dictionarySize) {
     previousTail_.assign(block->input, block->input.size() - dictionarySize, dictionarySize);
   } else {
@@ -169,7 +131,7 @@ void ParallelDeflater::submitNext() {
   workToDo_.notify_one();
 }
 
-void ParallelDeflater::work() {
+void DeflateBlocks::work() {
   Deflater deflater(level_);
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -185,31 +147,103 @@ void ParallelDeflater::work() {
   }
 }
 
+std::string DeflateBlocks::takeOldest() {
+  {
+    std::unique_lock lock(mutex_);
+    blockDone_.wait(lock, [this] { return inFlight_.front()->done; });
+  }
+  const std::unique_ptr<Block> block = std::move(inFlight_.front());
+  inFlight_.pop_front();
+  if (!block->failure.empty()) throw std::runtime_error("zlib: " + block->failure);
+  crc_ =
+      static_cast<std::uint32_t>(crc32_combine(crc_, block->crc, static_cast<z_off_t>(block->input.size())));
+  size_ += block->input.size();
+  compressedSize_ += block->output.size();
+  return std::move(block->output);
+}
+
+ParallelDeflater::ParallelDeflater(const std::filesystem::path& file, int level, unsigned threads)
+    : blocks_(level, threads) {
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) failWithErrno(file);
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw std::system_error(error, std::generic_category(), file.string());
+  }
+  if (S_ISDIR(status.st_mode)) {
+    ::close(fd_);
+    throw std::system_error(EISDIR, std::generic_category(), file.string());
+  }
+  try {
+    lookahead_ = readInput();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+ParallelDeflater::~ParallelDeflater() { ::close(fd_); }
+
+std::string ParallelDeflater::readInput() {
+  std::string input(blockSize, '\0');
+  std::size_t filled = 0;
+  while (filled < input.size()) {
+    const ssize_t count = ::read(fd_, input.data() + filled, input.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw std::system_error(errno, std::generic_category(), "reading the file to deflate");
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  input.resize(filled);
+  return input;
+}
+
 std::size_t ParallelDeflater::read(char* into, std::size_t size) {
   for (;;) {
-    if (current_ && offset_ < current_->output.size()) {
-      const std::size_t count = std::min(size, current_->output.size() - offset_);
-      std::memcpy(into, current_->output.data() + offset_, count);
+    if (offset_ < current_.size()) {
+      const std::size_t count = std::min(size, current_.size() - offset_);
+      std::memcpy(into, current_.data() + offset_, count);
       offset_ += count;
       return count;
     }
-    if (current_ && current_->last) return 0;
-    // A block for each worker and two more keep every worker busy while this thread copies.
-    while (!inputEnded_ && inFlight_.size() < static_cast<std::size_t>(threads_) + 2) submitNext();
-    {
-      std::unique_lock lock(mutex_);
-      blockDone_.wait(lock, [this] { return inFlight_.front()->done; });
+    if (ended_) return 0;
+    while (!inputEnded_ && !blocks_.full()) {
+      std::string input = std::move(lookahead_);
+      lookahead_ = readInput();
+      inputEnded_ = lookahead_.empty();
+      blocks_.submit(std::move(input), inputEnded_);
     }
-    current_ = std::move(inFlight_.front());
-    inFlight_.pop_front();
+    current_ = blocks_.takeOldest();
     offset_ = 0;
-    if (!current_->failure.empty()) throw std::runtime_error("zlib: " + current_->failure);
-    crc_ = static_cast<std::uint32_t>(
-        crc32_combine(crc_, current_->crc, static_cast<z_off_t>(current_->input.size())));
-    size_ += current_->input.size();
-    compressedSize_ += current_->output.size();
-    current_->input = std::string();
+    ended_ = inputEnded_ && blocks_.empty();
   }
+}
+
+StreamingDeflater::StreamingDeflater(int level, unsigned threads, Output output)
+    : blocks_(level, threads), output_(std::move(output)) {}
+
+void StreamingDeflater::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pending_.size() == DeflateBlocks::blockSize) {
+      // More input follows, so the full block is not the last.
+      while (blocks_.full()) output_(blocks_.takeOldest());
+      blocks_.submit(std::move(pending_), false);
+      pending_ = std::string();
+    }
+    if (pending_.capacity() < DeflateBlocks::blockSize) pending_.reserve(DeflateBlocks::blockSize);
+    const std::size_t taken = std::min(bytes.size(), DeflateBlocks::blockSize - pending_.size());
+    pending_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+  }
+}
+
+void StreamingDeflater::finish() {
+  while (blocks_.full()) output_(blocks_.takeOldest());
+  blocks_.submit(std::move(pending_), true);
+  pending_ = std::string();
+  while (!blocks_.empty()) output_(blocks_.takeOldest());
 }
 
 }  // namespace ombel

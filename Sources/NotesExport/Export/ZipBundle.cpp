@@ -4,9 +4,12 @@
 #include "NotesError.h"
 #include "OutputFile.h"
 #include "ParallelDeflate.h"
+#include "PrivateFolder.h"
 #include "PyText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -41,14 +44,24 @@ bool isCompressedAlready(const std::filesystem::path& file) {
 // 0.9% larger and 1.6 times as fast, level 5 2.6% larger, level 7 and 8 hardly smaller than 6.
 constexpr int deflateLevel = 6;
 
-// A file's deflate stream for libzip, made by ParallelDeflater while zip_close reads it. Its stat
-// names the method, and once read the sizes and CRC, so libzip copies the bytes as they are instead
-// of compressing them once more.
+unsigned deflateThreads() { return std::max(std::thread::hardware_concurrency(), 1u); }
+
+// A file's deflate stream for libzip: made by ParallelDeflater while zip_close reads it, or made
+// already, a DeflatedEntry's. Its stat names the method, and once known the sizes and CRC, so libzip
+// copies the bytes as they are instead of compressing them once more.
 class DeflatedFile {
  public:
-  DeflatedFile(std::filesystem::path file, const struct stat& status)
-      : file_(std::move(file)), size_(static_cast<zip_uint64_t>(status.st_size)), mtime_(status.st_mtime) {
+  DeflatedFile(std::filesystem::path file, const struct stat& status, const DeflatedEntry* ready)
+      : file_(std::move(file)),
+        size_(static_cast<zip_uint64_t>(status.st_size)),
+        mtime_(status.st_mtime),
+        ready_(ready) {
     zip_error_init(&error_);
+    if (ready_) {
+      ended_ = true;
+      compressedSize_ = ready_->compressedSize();
+      crc_ = ready_->crc();
+    }
   }
   ~DeflatedFile() { zip_error_fini(&error_); }
   DeflatedFile(const DeflatedFile&) = delete;
@@ -73,8 +86,14 @@ class DeflatedFile {
 
  private:
   zip_int64_t open() {
+    if (ready_) {
+      offset_ = 0;
+      buffer_.clear();
+      bufferOffset_ = 0;
+      return 0;
+    }
     try {
-      deflater_.emplace(file_, deflateLevel, std::max(std::thread::hardware_concurrency(), 1u));
+      deflater_.emplace(file_, deflateLevel, deflateThreads());
       ended_ = false;
       return 0;
     } catch (const std::system_error& error) {
@@ -87,6 +106,7 @@ class DeflatedFile {
   }
 
   zip_int64_t read(char* into, zip_uint64_t length) {
+    if (ready_) return readReady(into, length);
     try {
       const std::size_t count = deflater_->read(into, static_cast<std::size_t>(length));
       if (count == 0) {
@@ -104,6 +124,32 @@ class DeflatedFile {
       zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
     }
     return -1;
+  }
+
+  // libzip asks for a few kilobytes at a time; the stream is read in larger pieces.
+  zip_int64_t readReady(char* into, zip_uint64_t length) {
+    if (bufferOffset_ == buffer_.size()) {
+      const zip_uint64_t left = compressedSize_ - offset_;
+      buffer_.resize(static_cast<std::size_t>(std::min<zip_uint64_t>(left, 1 << 20)));
+      bufferOffset_ = 0;
+      std::size_t filled = 0;
+      while (filled < buffer_.size()) {
+        const ssize_t count = ::pread(ready_->descriptor(), buffer_.data() + filled, buffer_.size() - filled,
+                                      static_cast<off_t>(offset_ + filled));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+          zip_error_set(&error_, ZIP_ER_READ, count < 0 ? errno : EIO);
+          return -1;
+        }
+        filled += static_cast<std::size_t>(count);
+      }
+      offset_ += filled;
+    }
+    const auto count =
+        static_cast<std::size_t>(std::min<zip_uint64_t>(length, buffer_.size() - bufferOffset_));
+    std::memcpy(into, buffer_.data() + bufferOffset_, count);
+    bufferOffset_ += count;
+    return static_cast<zip_int64_t>(count);
   }
 
   zip_int64_t stat(void* data, zip_uint64_t length) {
@@ -129,6 +175,10 @@ class DeflatedFile {
   std::filesystem::path file_;
   zip_uint64_t size_;
   time_t mtime_;
+  const DeflatedEntry* ready_;
+  zip_uint64_t offset_ = 0;  // into ready_'s stream, of what buffer_ has taken
+  std::string buffer_;
+  std::size_t bufferOffset_ = 0;
   std::optional<ParallelDeflater> deflater_;
   bool ended_ = false;
   zip_uint64_t compressedSize_ = 0;
@@ -142,7 +192,7 @@ constexpr std::string_view emptyArchive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\
 // An archive being written; nothing reaches the disk unless close() succeeds.
 class Archive {
  public:
-  explicit Archive(const std::filesystem::path& to) : to_(to) {
+  Archive(const std::filesystem::path& to, const DeflatedEntry* notes) : to_(to), notes_(notes) {
     int code = ZIP_ER_OK;
     zip_ = zip_open(to.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
@@ -170,8 +220,11 @@ class Archive {
     // An empty file is stored, as libzip stores it.
     struct stat status;
     if (!isCompressedAlready(file) && ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size > 0)
-      return addDeflatedFile(name, file, status);
+        status.st_size > 0) {
+      const bool ready = name == "notes.jsonl" && notes_ && notes_->finished() &&
+                         notes_->size() == static_cast<std::uint64_t>(status.st_size);
+      return addDeflatedFile(name, file, status, ready ? notes_ : nullptr);
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
@@ -192,9 +245,9 @@ class Archive {
     setUnixMode(index, S_IFREG | 0644);
   }
 
-  void addDeflatedFile(const std::string& name, const std::filesystem::path& file,
-                       const struct stat& status) {
-    auto* state = new DeflatedFile(file, status);
+  void addDeflatedFile(const std::string& name, const std::filesystem::path& file, const struct stat& status,
+                       const DeflatedEntry* ready) {
+    auto* state = new DeflatedFile(file, status, ready);
     zip_source_t* source = zip_source_function(zip_, DeflatedFile::callback, state);
     if (!source) {
       delete state;
@@ -239,6 +292,7 @@ class Archive {
   }
 
   std::filesystem::path to_;
+  const DeflatedEntry* notes_;
   zip_t* zip_ = nullptr;
   zip_int64_t entries_ = 0;
 };
@@ -278,8 +332,40 @@ void addContents(Archive& archive, const std::filesystem::path& folder, const st
 
 }  // namespace
 
-void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to) {
-  Archive archive(to);
+DeflatedEntry::DeflatedEntry(const std::filesystem::path& folder)
+    : path_(folder / ("deflated-" + newUUIDText())) {
+  createPrivateFile(path_);
+  file_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+  const int error = errno;
+  removeQuietly(path_);
+  if (!file_.isOpen())
+    throw std::filesystem::filesystem_error("cannot open the deflated stream's file", path_,
+                                            std::error_code(error, std::generic_category()));
+  deflater_ =
+      std::make_unique<StreamingDeflater>(deflateLevel, deflateThreads(), [this](std::string_view bytes) {
+        if (const int failure = writeAll(file_.get(), bytes))
+          throw std::filesystem::filesystem_error("cannot write the deflated stream's file", path_,
+                                                  std::error_code(failure, std::generic_category()));
+      });
+}
+
+DeflatedEntry::~DeflatedEntry() = default;
+
+void DeflatedEntry::write(std::string_view bytes) { deflater_->write(bytes); }
+
+void DeflatedEntry::finish() {
+  deflater_->finish();
+  size_ = deflater_->size();
+  compressedSize_ = deflater_->compressedSize();
+  crc_ = deflater_->crc();
+  // Its threads and buffers are not needed for copying.
+  deflater_.reset();
+  finished_ = true;
+}
+
+void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to,
+               const DeflatedEntry* notes) {
+  Archive archive(to, notes);
   addContents(archive, folder, "");
   archive.close();
 }
