@@ -20,7 +20,8 @@ hosts' largest is shown beside it, though on Linux a host's figure starts from t
 when it was spawned, since exec keeps the high-water mark of the memory it replaces); the bundle's
 size. The host's index of a library is written
 before the runs (a step that Notes has no counterpart of), so the runs measure answering only.
-Every figure of the new code comes with its ratio to the baseline of the same run. With --cpus the
+Every figure of the new code comes with its ratio to the baseline of the same run, and with more
+than one size the peak's growth per note between the smallest and the largest. With --cpus the
 exports run under `taskset -c` (Linux).
 """
 import argparse
@@ -219,6 +220,12 @@ def main():
         print(f"{'':>8} {'':>9}  files inside the bundles {'the same' if same else 'DIFFER'}")
         if n["hosts_peak"] and n["hosts_peak"] >= n["peak"]:
             print(f"{'':>8} {'':>9}  (a host's peak is the larger: the exporter's own peak is at most that)")
+    if len(rows) > 1:
+        (small, first, _), (large, last, _) = rows[0], rows[-1]
+        growth = {label: (last[label]["peak"] - first[label]["peak"]) / (large - small)
+                  for label in ("new", "old+host")}
+        print(f"\npeak growth from {small:,} to {large:,} notes, bytes a note: new {growth['new']:.0f}, "
+              f"baseline {growth['old+host']:.0f}")
     if not all(same for _, _, same in rows):
         sys.exit(1)
 
