@@ -48,8 +48,7 @@ class ConverterFeed : public TokenSink {
     return name == "class" || name == "href" || name == "src" ? AttributeUse::keepLast : AttributeUse::skip;
   }
 
-  void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
-                bool selfClosing) override {
+  void startTag(std::string_view name, std::span<const HTMLAttribute> attributes, bool selfClosing) override {
     converter_.start(name, attributes);
     if (selfClosing) converter_.end(name);
   }

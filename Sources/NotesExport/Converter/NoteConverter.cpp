@@ -152,7 +152,7 @@ constexpr std::array<std::string_view, 4> headingMarks{"", "# ", "## ", "### "};
 
 // The value of the last attribute called `name` (a later duplicate replaces an earlier one); null
 // when there is none, a pointer to nullopt when it has no value.
-const std::optional<std::string>* attribute(const std::vector<HTMLAttribute>& attributes,
+const std::optional<std::string>* attribute(std::span<const HTMLAttribute> attributes,
                                             std::string_view name) {
   for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
     if (it->name == name) return &it->value;
@@ -261,7 +261,7 @@ int NoteConverter::level(std::string_view tag) {
   return value < 3 ? value : 3;
 }
 
-void NoteConverter::start(std::string_view tag, const std::vector<HTMLAttribute>& attributes) {
+void NoteConverter::start(std::string_view tag, std::span<const HTMLAttribute> attributes) {
   const Tag kind = tagOf(tag);
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
   if (tableOpen_ && !isTableTag(kind) && isBlockTag(kind)) return;
@@ -527,7 +527,7 @@ void NoteConverter::dropWrappingMark() {
   marks_.pop_back();
 }
 
-void NoteConverter::openLink(const std::vector<HTMLAttribute>& attributes) {
+void NoteConverter::openLink(std::span<const HTMLAttribute> attributes) {
   const std::optional<std::string>* href = attribute(attributes, "href");
   href_ = href ? *href : std::nullopt;
   linkText_.clear();

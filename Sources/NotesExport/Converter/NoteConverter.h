@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -25,7 +26,7 @@ class NoteConverter {
   explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
   // Tag names are the tokenizer's lower-case names.
-  void start(std::string_view tag, const std::vector<HTMLAttribute>& attributes);
+  void start(std::string_view tag, std::span<const HTMLAttribute> attributes);
   void end(std::string_view tag);
   void text(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end. A link still
@@ -101,7 +102,7 @@ class NoteConverter {
   void openMark(std::uint8_t mark);
   void closeMark();
   void dropWrappingMark();
-  void openLink(const std::vector<HTMLAttribute>& attributes);
+  void openLink(std::span<const HTMLAttribute> attributes);
   void closeLink();
   void startTable();
   void startRow();

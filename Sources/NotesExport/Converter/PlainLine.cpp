@@ -9,22 +9,26 @@ namespace {
 constexpr std::size_t none = std::string_view::npos;
 
 // Appends `text` without the matches of "\*\*|~~|</?u>|_". No two alternatives start with the same
-// character, so the one that matches at a position is found by looking at it.
+// character, so the one that matches at a position is found by looking at it; the text between two
+// matches is copied whole.
 void appendWithoutMarks(std::string& out, std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
     const std::string_view rest = text.substr(at);
     std::size_t mark = 0;
-    if (rest.starts_with("**") || rest.starts_with("~~"))
-      mark = 2;
-    else if (rest.starts_with("<u>"))
-      mark = 3;
-    else if (rest.starts_with("</u>"))
-      mark = 4;
-    else if (rest.front() == '_')
-      mark = 1;
-    if (mark == 0) out += rest.front();
-    at += mark == 0 ? 1 : mark;
+    switch (rest.front()) {
+      case '*': mark = rest.starts_with("**") ? 2 : 0; break;
+      case '~': mark = rest.starts_with("~~") ? 2 : 0; break;
+      case '<': mark = rest.starts_with("<u>") ? 3 : rest.starts_with("</u>") ? 4 : 0; break;
+      case '_': mark = 1; break;
+      default: break;
+    }
+    if (mark == 0) continue;
+    out.append(text, copied, at - copied);
+    copied = at + mark;
+    at = copied - 1;
   }
+  out.append(text, copied);
 }
 
 }  // namespace

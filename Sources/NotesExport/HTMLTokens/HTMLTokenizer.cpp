@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "ASCII.h"
@@ -147,7 +148,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   matchAt(TokenizerPattern::tagfind, i + 1);
   std::string tag = pyLower(*matcher_.group(1));
   std::size_t k = matcher_.end();
-  clearAttributes();
+  attributeCount_ = 0;
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
     std::optional<std::string_view> value;
     if (matcher_.group(2)) {
@@ -178,7 +179,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
   const PlainName tag = plainName(in, i + 1);
   std::size_t at = tag.end;
-  clearAttributes();
+  attributeCount_ = 0;
   for (;;) {
     const std::size_t spaces = at;
     while (at < in.size() && in[at] == ' ') ++at;
@@ -215,7 +216,7 @@ void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::strin
       appendUnescaped(*to, *value);
   };
   if (use == AttributeUse::keepLast)
-    for (HTMLAttribute& kept : attributes_)
+    for (HTMLAttribute& kept : std::span(attributes_).first(attributeCount_))
       if (kept.name == name) {
         setValue(kept.value);
         return;
@@ -225,20 +226,13 @@ void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::strin
   setValue(added.value);
 }
 
-void HTMLTokenizer::clearAttributes() {
-  for (HTMLAttribute& attribute : attributes_) spareAttributes_.push_back(std::move(attribute));
-  attributes_.clear();
-}
-
 HTMLAttribute& HTMLTokenizer::newAttribute() {
-  if (spareAttributes_.empty()) return attributes_.emplace_back();
-  attributes_.push_back(std::move(spareAttributes_.back()));
-  spareAttributes_.pop_back();
-  return attributes_.back();
+  if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
+  return attributes_[attributeCount_++];
 }
 
 void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
-  sink_.startTag(tag, attributes_, selfClosing);
+  sink_.startTag(tag, std::span(attributes_).first(attributeCount_), selfClosing);
   if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::string(tag);
 }
 

@@ -66,13 +66,12 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
-  // Adds an attribute to attributes_ as the sink asks; the value is still undecoded.
+  // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
   void addAttribute(std::string_view name, std::optional<std::string_view> value);
-  // The last tag's attributes go to spareAttributes_, whose strings keep their room for the next
-  // tag's names and values.
-  void clearAttributes();
+  // The next of the tag's attributes: one of attributes_, whose strings keep their room from tag to
+  // tag.
   HTMLAttribute& newAttribute();
-  // Hands the start tag with the attributes in attributes_ to the sink.
+  // Hands the start tag with its attributes to the sink.
   void emitStartTag(std::string_view tag, bool selfClosing);
 
   std::string owned_;       // the input, when the tokenizer holds it itself
@@ -89,10 +88,10 @@ class HTMLTokenizer {
   std::size_t noGreaterThanFrom_ = std::string::npos;
   std::array<std::size_t, searchedPatternCount> noMatchFrom_ = filledWithNone();
   StartTagEnd startTagEnd_;
-  // The last tag's attributes, its decoded text and its name when it had to be lowered: their space
-  // serves the next one.
+  // The tag's attributes (the first attributeCount_), the last text decoded and the last name that
+  // had to be lowered: their space serves the next ones.
   std::vector<HTMLAttribute> attributes_;
-  std::vector<HTMLAttribute> spareAttributes_;
+  std::size_t attributeCount_ = 0;
   std::string decoded_;
   std::string loweredName_;
 };

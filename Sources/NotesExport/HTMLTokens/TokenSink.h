@@ -2,6 +2,7 @@
 // one by one, so a body's tokens are never held all at once; TokenList collects them as a list.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ class TokenSink {
   // no more memory than those few: each kept one takes the place of an earlier one of its name.
   virtual AttributeUse attributeUse(std::string_view /*name*/) const { return AttributeUse::keep; }
   // Names are lower-cased. The views and the attributes are valid only during the call.
-  virtual void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
+  virtual void startTag(std::string_view name, std::span<const HTMLAttribute> attributes,
                         bool selfClosing) = 0;
   virtual void endTag(std::string_view name) = 0;
   virtual void text(std::string_view text) = 0;
@@ -31,10 +32,10 @@ class TokenSink {
 
 class TokenList : public TokenSink {
  public:
-  void startTag(std::string_view name, const std::vector<HTMLAttribute>& attributes,
-                bool selfClosing) override {
-    tokens.push_back(
-        {selfClosing ? HTMLToken::Kind::startEnd : HTMLToken::Kind::start, std::string(name), attributes});
+  void startTag(std::string_view name, std::span<const HTMLAttribute> attributes, bool selfClosing) override {
+    tokens.push_back({selfClosing ? HTMLToken::Kind::startEnd : HTMLToken::Kind::start,
+                      std::string(name),
+                      {attributes.begin(), attributes.end()}});
   }
   void endTag(std::string_view name) override {
     tokens.push_back({HTMLToken::Kind::end, std::string(name), {}});
