@@ -44,12 +44,12 @@ class SpilledLines {
     std::string block;
     for (auto line = lines_.begin(); line != lines_.end();) {
       // Lines that follow each other in the file are read in one piece.
-      std::size_t next = std::size_t{line->order} + 1;
       const std::uint64_t offset = offsets_[line->order];
-      for (++line; line != lines_.end() && line->order == next && endOf(next - 1) - offset < (1u << 20);
+      std::size_t last = line->order;
+      for (++line; line != lines_.end() && line->order == last + 1 && endOf(last) - offset < (1u << 20);
            ++line)
-        ++next;
-      read(offset, endOf(next - 1) - offset, block);
+        ++last;
+      read(offset, endOf(last) - offset, block);
       write(std::string_view(block));
     }
   }
