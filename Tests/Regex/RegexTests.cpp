@@ -39,6 +39,9 @@ TEST(Regex, MatchesAnchoredOrSearchedFromAPosition) {
       {"(script)", RegexOptions::caseless, "</SCRIPT>", 0, "2-8 [SCRIPT] unset"},
       {"(.)", RegexOptions::utf | RegexOptions::anchored, "\u00e9t\u00e9", 0, "0-2 [\u00e9] unset"},
       {"(.)", RegexOptions::anchored, "\u00e9t\u00e9", 0, "0-1 [\xc3] unset"},
+      // Bytes that are not UTF-8 are matched by nothing, and are not read past.
+      {"([^<]+)", RegexOptions::utf, "\xff\xe9" "ab<", 0, "2-4 [ab] unset"},
+      {"(b.)", RegexOptions::utf, "ab\xf0\x9f", 0, std::nullopt},
       // The end of the subject is a position like any other.
       {"($)", RegexOptions::none, "ab", 2, "2-2 [] unset"},
       {"(a)", RegexOptions::none, "", 0, std::nullopt},

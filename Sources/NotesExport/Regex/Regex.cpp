@@ -13,7 +13,9 @@ namespace {
 std::uint32_t compileOptions(RegexOptions options) {
   const auto bits = static_cast<std::uint32_t>(options);
   std::uint32_t flags = 0;
-  if (bits & static_cast<std::uint32_t>(RegexOptions::utf)) flags |= PCRE2_UTF;
+  // Subjects are checked once, before the tokenizer reads them, and not at every match; a mapped file
+  // can still change under a match, so invalid bytes are never matched rather than undefined.
+  if (bits & static_cast<std::uint32_t>(RegexOptions::utf)) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   if (bits & static_cast<std::uint32_t>(RegexOptions::caseless)) flags |= PCRE2_CASELESS;
   if (bits & static_cast<std::uint32_t>(RegexOptions::anchored)) flags |= PCRE2_ANCHORED;
   return flags;

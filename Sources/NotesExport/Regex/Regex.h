@@ -27,8 +27,8 @@ class RegexError : public std::runtime_error {
 
 enum class RegexOptions : std::uint32_t {
   none = 0,
-  utf = 1,  // the pattern and subjects are UTF-8; subjects must be valid (not checked) and
-            // match positions fall on scalar boundaries
+  utf = 1,  // the pattern and subjects are UTF-8 (not checked) and match positions fall on scalar
+            // boundaries; a byte of a subject that is not valid UTF-8 is matched by nothing
   caseless = 2,
   anchored = 4,  // a match must begin exactly at the position it is asked for
 };
