@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,30 +100,15 @@ const ProseBundle& prose() {
 
 const std::filesystem::path& proseBundle() { return prose().root; }
 
-// The notes file's text handed to a DeflatedEntry in the pieces the spill file gives, as
-// writeNotesFile does while it writes the file.
-void deflateWhileWriting(DeflatedEntry& entry) {
+// How exportAndPack packs: the bundle packed while notes.jsonl is written, its text handed to the
+// zipper in the pieces the spill file gives (here from memory, the file being written already).
+void packedWhileWritten(const std::filesystem::path& bundle, const std::filesystem::path& to) {
   const std::string& notes = prose().notes;
+  BundleZipper zipper(bundle, to, notes.size());
   for (std::size_t at = 0; at < notes.size(); at += 1 << 20)
-    entry.write(std::string_view(notes).substr(at, 1 << 20));
-  entry.finish();
-}
-
-// How exportAndPack packs: notes.jsonl deflated while it is written, then copied into the archive.
-void deflatedWhileWritten(const std::filesystem::path& bundle, const std::filesystem::path& to) {
-  DeflatedEntry entry(to.parent_path());
-  deflateWhileWriting(entry);
-  zipBundle(bundle, to, &entry);
-}
-
-// What is left of packing once the run has deflated notes.jsonl: the copy into the archive.
-void copyDeflatedAlready(const std::filesystem::path& bundle, const std::filesystem::path& to) {
-  static const std::unique_ptr<DeflatedEntry> entry = [&] {
-    auto made = std::make_unique<DeflatedEntry>(to.parent_path());
-    deflateWhileWriting(*made);
-    return made;
-  }();
-  zipBundle(bundle, to, entry.get());
+    zipper.write(std::string_view(notes).substr(at, 1 << 20));
+  zipper.endNotes();
+  zipper.finish();
 }
 
 // The bundle as it was packed before: every text file handed to libzip to deflate at its default.
@@ -160,10 +144,7 @@ void zipBundleAlone(const std::filesystem::path& bundle, const std::filesystem::
 }
 
 BENCHMARK_CAPTURE(packing, zipBundle, zipBundleAlone)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(packing, deflatedWhileWritten, deflatedWhileWritten)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(packing, copyDeflatedAlready, copyDeflatedAlready)
+BENCHMARK_CAPTURE(packing, packedWhileWritten, packedWhileWritten)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(packing, libzipLevel9, packWithLibzipLevel9)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -4,77 +4,62 @@
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ombel {
 namespace {
 
 using ::ombel::testing::fileText;
 using ::ombel::testing::TemporaryFolder;
+using ::ombel::testing::writeFileText;
 
-// The entry's whole stream, inflated.
-std::string inflatedStream(const DeflatedEntry& entry) {
-  std::string stream(entry.compressedSize(), '\0');
-  EXPECT_EQ(::pread(entry.descriptor(), stream.data(), stream.size(), 0),
-            static_cast<ssize_t>(stream.size()));
-  z_stream z{};
-  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-  std::string out(entry.size() + 1, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  return out;
-}
-
-class BundleFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directories(bundle);
-    for (int number = 0; number < 400; ++number)
-      lines.add("2024-01-" + std::to_string(10 + number % 20), "p" + std::to_string(number),
-                "{\"id\":\"p" + std::to_string(number) + "\",\"text\":\"" +
-                    std::string(900, 'a' + number % 26) + "\"}");
+// What a tap heard, in order.
+class RecordingTap final : public NotesFileTap {
+ public:
+  void begin(const std::filesystem::path& bundle, std::uint64_t size) noexcept override {
+    calls.push_back("begin " + bundle.filename().string() + " " + std::to_string(size) + " " +
+                    std::to_string(std::filesystem::exists(bundle / "manifest.json")));
   }
+  void write(std::string_view text) noexcept override { heard += text; }
+  void end() noexcept override { calls.push_back("end " + std::to_string(heard.size())); }
 
-  std::string notesFile() const { return fileText(bundle / "notes.jsonl"); }
-
-  TemporaryFolder work;
-  const std::filesystem::path bundle = work.path() / "bundle-1";
-  SpilledLines lines{work.path()};
+  std::vector<std::string> calls;
+  std::string heard;
 };
 
-TEST_F(BundleFilesTest, TheNotesFileIsDeflatedAsItIsWrittenWhenAFolderIsGiven) {
-  const std::filesystem::path folder = work.path();
-  const std::unique_ptr<DeflatedEntry> entry = writeNotesFile(bundle, lines, &folder);
-  const std::string written = notesFile();
-  ASSERT_GT(written.size(), 300'000u);
-  ASSERT_TRUE(entry);
-  EXPECT_TRUE(entry->finished());
-  EXPECT_EQ(entry->size(), written.size());
-  EXPECT_EQ(entry->crc(),
-            crc32(0, reinterpret_cast<const Bytef*>(written.data()), static_cast<uInt>(written.size())));
-  EXPECT_LT(entry->compressedSize(), written.size() / 10);
-  EXPECT_EQ(inflatedStream(*entry), written);
+TEST(BundleFilesTest, TheTapHearsTheNotesFileAsItIsWritten) {
+  TemporaryFolder work;
+  const std::filesystem::path bundle = work.path() / "bundle-1";
+  std::filesystem::create_directories(bundle);
+  writeFileText(bundle / "manifest.json", "{}");
+  SpilledLines lines(work.path());
+  for (int number = 0; number < 400; ++number)
+    lines.add("2024-01-" + std::to_string(10 + number % 20), "p" + std::to_string(number),
+              "{\"id\":\"p" + std::to_string(number) + "\",\"text\":\"" +
+                  std::string(900, 'a' + number % 26) + "\"}");
+  RecordingTap tap;
+  writeNotesFile(bundle, lines, &tap);
+  const std::string written = fileText(bundle / "notes.jsonl");
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 400);
+  EXPECT_EQ(tap.heard, written);
+  const std::string size = std::to_string(written.size());
+  EXPECT_EQ(tap.calls, (std::vector<std::string>{"begin bundle-1 " + size + " 1", "end " + size}));
 }
 
-// Deflating only saves zipBundle work: when it cannot be done, the notes file is written all the same.
-TEST_F(BundleFilesTest, ANotesFileThatCannotBeDeflatedIsWrittenAllTheSame) {
-  const std::filesystem::path missing = work.path() / "missing";
-  EXPECT_FALSE(writeNotesFile(bundle, lines));
-  const std::string withoutFolder = notesFile();
-  EXPECT_FALSE(writeNotesFile(bundle, lines, &missing));
-  EXPECT_EQ(notesFile(), withoutFolder);
-  EXPECT_FALSE(std::filesystem::exists(missing));
-  EXPECT_EQ(std::count(withoutFolder.begin(), withoutFolder.end(), '\n'), 400);
+// A notes file that cannot be written is not handed to the tap at all.
+TEST(BundleFilesTest, ANotesFileThatCannotBeWrittenIsNotHandedToTheTap) {
+  TemporaryFolder work;
+  const std::filesystem::path bundle = work.path() / "bundle-1";
+  std::filesystem::create_directories(bundle / "notes.jsonl");
+  SpilledLines lines(work.path());
+  lines.add("", "p1", "{}");
+  RecordingTap tap;
+  EXPECT_THROW(writeNotesFile(bundle, lines, &tap), std::filesystem::filesystem_error);
+  EXPECT_TRUE(tap.calls.empty());
 }
 
 }  // namespace

@@ -169,46 +169,83 @@ TEST_F(ZipBundleTest, ALargeNotesFileReadsBackTheSameWithLibzipPythonAndUnzip) {
   }
 }
 
-// A notes file deflated while it was written goes into the archive as it is: the entry is the one
-// zipBundle makes from the file alone, byte for byte. One whose size is not the file's is not used.
-TEST_F(ZipBundleTest, ANotesFileDeflatedWhileItWasWrittenGivesTheSameArchive) {
+// Packing while notes.jsonl is written gives the archive zipBundle makes of the finished folder:
+// the same entries, and notes.jsonl's compressed bytes the same too.
+TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenGivesTheSameEntries) {
   const std::size_t block = ParallelDeflater::blockSize;
-  for (const std::size_t size : {std::size_t{100}, 3 * block + 5}) {
+  writeFileText(bundle / "attachments" / "0123456789abcdef0123456789abcdef.jpg", "\xff\xd8\xff");
+  std::filesystem::create_directory(bundle / "attachments" / "more");
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, 3 * block + 5}) {
     std::string large;
     for (int line = 0; large.size() < size; ++line)
       large += "{\"id\":\"p" + std::to_string(line * 7919 % 100003) + "\",\"text\":\"line " +
                std::to_string(line) + "\"}\n";
     large.resize(size);
     writeFileText(bundle / "notes.jsonl", large);
-    writeFileText(bundle / "attachments" / "0123456789abcdef0123456789abcdef.jpg", "\xff\xd8\xff");
     const std::filesystem::path alone = work.path() / "alone.zip";
     zipBundle(bundle, alone);
 
-    DeflatedEntry entry(work.path());
-    for (std::size_t at = 0; at < large.size(); at += 1000)
-      entry.write(std::string_view(large).substr(at, 1000));
-    entry.finish();
-    EXPECT_EQ(entry.size(), size);
-    zipBundle(bundle, archive, &entry);
-    EXPECT_EQ(storedForm(archive, "notes.jsonl"), storedForm(alone, "notes.jsonl")) << size;
-    for (const auto& [name, entry] : readArchive(alone)) {
-      const auto found = readArchive(archive);
-      ASSERT_TRUE(found.contains(name)) << name;
-      EXPECT_EQ(found.at(name).content, entry.content) << name;
-      EXPECT_EQ(found.at(name).method, entry.method) << name;
+    std::filesystem::remove(bundle / "notes.jsonl");
+    BundleZipper zipper(bundle, archive, size);
+    std::string written;
+    for (std::size_t at = 0; at < large.size(); at += 1000) {
+      const std::string_view piece = std::string_view(large).substr(at, 1000);
+      written += piece;
+      writeFileText(bundle / "notes.jsonl", written);
+      zipper.write(piece);
     }
+    writeFileText(bundle / "notes.jsonl", large);
+    zipper.endNotes();
+    zipper.finish();
 
-    DeflatedEntry stale(work.path());
-    stale.write(std::string_view(large).substr(1));
-    stale.finish();
-    zipBundle(bundle, archive, &stale);
-    EXPECT_EQ(readArchive(archive).at("notes.jsonl").content, large) << size;
+    const auto expected = readArchive(alone);
+    const auto packed = readArchive(archive);
+    ASSERT_EQ(packed.size(), expected.size()) << size;
+    for (const auto& [name, entry] : expected) {
+      ASSERT_TRUE(packed.contains(name)) << name;
+      EXPECT_EQ(packed.at(name).content, entry.content) << name;
+      EXPECT_EQ(packed.at(name).method, entry.method) << name;
+    }
+    EXPECT_EQ(storedForm(archive, "notes.jsonl"), storedForm(alone, "notes.jsonl")) << size;
   }
-  // Nothing of the entries' streams has a name in the folder.
+}
+
+TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenFailsAsZipBundleDoesAndLeavesNothing) {
+  std::filesystem::create_symlink(work.path() / "gone", bundle / "attachments" / "gone.png");
+  const std::string expected = refusal();
+  ASSERT_THAT(expected, HasSubstr(std::strerror(ENOENT)));
+
+  BundleZipper zipper(bundle, archive, notes.size());
+  zipper.write(notes);
+  zipper.endNotes();
+  try {
+    zipper.finish();
+    ADD_FAILURE() << "packed";
+  } catch (const NotesError& error) {
+    EXPECT_EQ(error.message(), expected);
+  }
+  EXPECT_FALSE(std::filesystem::exists(archive));
+}
+
+// Abandoned, before or after its notes are complete, or given fewer bytes than it was told of.
+TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenLeavesNothingWhenAbandonedOrShort) {
+  for (const int stage : {0, 1, 2}) {
+    {
+      BundleZipper zipper(bundle, archive, notes.size());
+      if (stage >= 1) zipper.write(notes);
+      if (stage >= 2) zipper.endNotes();
+    }
+    EXPECT_FALSE(std::filesystem::exists(archive)) << stage;
+  }
+  BundleZipper zipper(bundle, archive, notes.size() + 1);
+  zipper.write(notes);
+  zipper.endNotes();
+  EXPECT_THROW(zipper.finish(), NotesError);
+  EXPECT_FALSE(std::filesystem::exists(archive));
   std::vector<std::string> names;
   for (const auto& found : std::filesystem::directory_iterator(work.path()))
     names.push_back(found.path().filename().string());
-  EXPECT_THAT(names, UnorderedElementsAre("bundle-1", "alone.zip", "Notes for Ombel.zip"));
+  EXPECT_THAT(names, UnorderedElementsAre("bundle-1"));
 }
 
 TEST_F(ZipBundleTest, PythonsZipfileReadsTheSameEntriesWithoutExtraFields) {

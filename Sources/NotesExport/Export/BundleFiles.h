@@ -2,13 +2,13 @@
 // first.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <memory>
+#include <string_view>
 
 #include "ExportRecords.h"
 #include "NoteLine.h"
 #include "Stamper.h"
-#include "ZipBundle.h"
 
 namespace ombel {
 
@@ -16,11 +16,23 @@ namespace ombel {
 // of that name. Throws std::filesystem::filesystem_error.
 void writeManifest(const std::filesystem::path& bundle, const ExportSummary& summary, const Stamper& stamper);
 
+// What else receives notes.jsonl's text while writeNotesFile writes it: packing that goes on
+// meanwhile. None of its calls may throw.
+class NotesFileTap {
+ public:
+  // Before the first line: manifest.json and the pictures are complete, and `size` bytes follow.
+  virtual void begin(const std::filesystem::path& bundle, std::uint64_t size) noexcept = 0;
+  virtual void write(std::string_view text) noexcept = 0;
+  // Once the file is written and closed.
+  virtual void end() noexcept = 0;
+
+ protected:
+  ~NotesFileTap() = default;
+};
+
 // Writes `bundle`/"notes.jsonl": each line's text from the spill file in the order of lines.lines(),
-// followed by a line feed, replacing any file of that name. Throws std::filesystem::filesystem_error.
-// With `deflateIn`, also deflates the file as it is written, for zipBundle, into a DeflatedEntry in
-// that folder and returns it; when that fails, returns none and zipBundle deflates the file itself.
-std::unique_ptr<DeflatedEntry> writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines,
-                                              const std::filesystem::path* deflateIn = nullptr);
+// followed by a line feed, replacing any file of that name, and hands the same text to `tap`.
+// Throws std::filesystem::filesystem_error.
+void writeNotesFile(const std::filesystem::path& bundle, SpilledLines& lines, NotesFileTap* tap = nullptr);
 
 }  // namespace ombel

@@ -41,7 +41,7 @@ struct FullRun {
 
 // The stages in the order a note meets them: the folders, each chosen folder's notes, their bodies,
 // their lines and pictures, then the lines sorted and the bundle's files written.
-ExportSummary runStages(const RunContext& run, std::unique_ptr<DeflatedEntry>* deflatedNotes) {
+ExportSummary runStages(const RunContext& run, NotesFileTap* tap) {
   const std::vector<NotesFolder> folders = listRunFolders(run);
   RunCounts counts;
   std::optional<FullRun> full;
@@ -71,19 +71,17 @@ ExportSummary runStages(const RunContext& run, std::unique_ptr<DeflatedEntry>* d
   sortLines(full->lines);
   const ExportSummary summary = summaryOf(std::move(counts), secondsSince(run.start), full->bundle.folder);
   writeManifest(full->bundle.folder, summary, run.stamper);
-  std::unique_ptr<DeflatedEntry> deflated =
-      writeNotesFile(full->bundle.folder, full->lines, deflatedNotes ? &run.workFolder : nullptr);
-  if (deflatedNotes) *deflatedNotes = std::move(deflated);
+  writeNotesFile(full->bundle.folder, full->lines, tap);
   return summary;
 }
 
 ExportSummary runExport(const ExportOptions& options, const std::filesystem::path& workFolder,
                         const LogFunction& log, const std::function<void(const ExportStep&)>& step,
-                        CancellationToken stop, std::unique_ptr<DeflatedEntry>* deflatedNotes) {
+                        CancellationToken stop, NotesFileTap* tap) {
   checkOptions(options);
   // Like the log, an empty step callback drops what it would receive.
   const std::function<void(const ExportStep&)> events = step ? step : [](const ExportStep&) {};
-  return runStages(RunContext(options, workFolder, log, events, std::move(stop)), deflatedNotes);
+  return runStages(RunContext(options, workFolder, log, events, std::move(stop)), tap);
 }
 
 }  // namespace
@@ -96,8 +94,8 @@ ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::p
 
 ExportSummary exportNotes(const ExportOptions& options, const std::filesystem::path& workFolder,
                           const LogFunction& log, const std::function<void(const ExportStep&)>& step,
-                          CancellationToken stop, std::unique_ptr<DeflatedEntry>& deflatedNotes) {
-  return runExport(options, workFolder, log, step, std::move(stop), &deflatedNotes);
+                          CancellationToken stop, NotesFileTap& tap) {
+  return runExport(options, workFolder, log, step, std::move(stop), &tap);
 }
 
 }  // namespace ombel

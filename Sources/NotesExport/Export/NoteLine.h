@@ -31,6 +31,8 @@ class SpilledLines {
   void add(std::string_view created, std::string_view id, std::string_view json);
 
   std::size_t size() const { return lines_.size(); }
+  // The text of every line, line feeds included: what copyInOrder writes.
+  std::uint64_t bytes() const { return written_ + buffer_.size(); }
 
   // The lines' keys in the order added, or as sorted, and what orders them.
   MappedBlocks<LineKey>& lines() { return lines_; }

@@ -107,8 +107,8 @@ class ParallelDeflater {
 // more wait in memory; the rest has gone to `output`.
 class StreamingDeflater {
  public:
-  // Receives the stream's bytes in order; what it throws passes up through write() and finish().
-  using Output = std::function<void(std::string_view)>;
+  // Receives the stream's blocks in order; what it throws passes up through write() and finish().
+  using Output = std::function<void(std::string)>;
 
   StreamingDeflater(int level, unsigned threads, Output output);
   StreamingDeflater(const StreamingDeflater&) = delete;

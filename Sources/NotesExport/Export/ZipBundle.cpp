@@ -7,15 +7,18 @@
 #include "PrivateFolder.h"
 #include "PyText.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +28,70 @@
 #include <vector>
 
 namespace ombel {
+
+struct BundleZipper::Shared {
+  // The most compressed bytes that wait for libzip; the deflater waits while there are more.
+  static constexpr std::size_t limit = 8 << 20;
+
+  // From the writing thread. Drops the block once no one reads.
+  void push(std::string block) {
+    std::unique_lock lock(mutex);
+    spaceLeft.wait(lock, [this] { return queued < limit || stopped; });
+    if (stopped) return;
+    queued += block.size();
+    blocks.push_back(std::move(block));
+    arrived.notify_one();
+  }
+
+  void end(std::uint64_t streamSize, std::uint64_t streamCompressedSize, std::uint32_t streamCRC) {
+    std::lock_guard lock(mutex);
+    size = streamSize;
+    compressedSize = streamCompressedSize;
+    crc = streamCRC;
+    ended = true;
+    arrived.notify_one();
+  }
+
+  void fail() {
+    std::lock_guard lock(mutex);
+    failed = true;
+    arrived.notify_one();
+  }
+
+  // Nothing more is read: packing has ended, or is abandoned.
+  void stop() {
+    std::lock_guard lock(mutex);
+    stopped = true;
+    arrived.notify_all();
+    spaceLeft.notify_all();
+  }
+
+  // From the packing thread: the next block into `into`, or false once there is none (the
+  // stream ended, or will not: see failed and stopped).
+  bool pop(std::string& into) {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [this] { return !blocks.empty() || ended || failed || stopped; });
+    if (blocks.empty() || failed || stopped) return false;
+    into = std::move(blocks.front());
+    blocks.pop_front();
+    queued -= into.size();
+    spaceLeft.notify_one();
+    return true;
+  }
+
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::condition_variable spaceLeft;
+  std::deque<std::string> blocks;
+  std::size_t queued = 0;
+  bool ended = false;
+  bool failed = false;
+  bool stopped = false;
+  std::uint64_t size = 0;  // these three once ended
+  std::uint64_t compressedSize = 0;
+  std::uint32_t crc = 0;
+  std::exception_ptr error;  // the packing thread's
+};
 
 namespace {
 
@@ -46,22 +113,18 @@ constexpr int deflateLevel = 6;
 
 unsigned deflateThreads() { return std::max(std::thread::hardware_concurrency(), 1u); }
 
-// A file's deflate stream for libzip: made by ParallelDeflater while zip_close reads it, or made
-// already, a DeflatedEntry's. Its stat names the method, and once known the sizes and CRC, so libzip
-// copies the bytes as they are instead of compressing them once more.
+// A file's deflate stream for libzip: made by ParallelDeflater while zip_close reads it, or, for
+// BundleZipper, taken as the writing thread makes it. Its stat names the method, and once read the
+// sizes and CRC, so libzip copies the bytes as they are instead of compressing them once more.
 class DeflatedFile {
  public:
-  DeflatedFile(std::filesystem::path file, const struct stat& status, const DeflatedEntry* ready)
-      : file_(std::move(file)),
-        size_(static_cast<zip_uint64_t>(status.st_size)),
-        mtime_(status.st_mtime),
-        ready_(ready) {
+  DeflatedFile(std::filesystem::path file, const struct stat& status)
+      : file_(std::move(file)), size_(static_cast<zip_uint64_t>(status.st_size)), mtime_(status.st_mtime) {
     zip_error_init(&error_);
-    if (ready_) {
-      ended_ = true;
-      compressedSize_ = ready_->compressedSize();
-      crc_ = ready_->crc();
-    }
+  }
+  DeflatedFile(BundleZipper::Shared& stream, std::uint64_t size, time_t mtime)
+      : size_(size), mtime_(mtime), stream_(&stream) {
+    zip_error_init(&error_);
   }
   ~DeflatedFile() { zip_error_fini(&error_); }
   DeflatedFile(const DeflatedFile&) = delete;
@@ -86,12 +149,7 @@ class DeflatedFile {
 
  private:
   zip_int64_t open() {
-    if (ready_) {
-      offset_ = 0;
-      buffer_.clear();
-      bufferOffset_ = 0;
-      return 0;
-    }
+    if (stream_) return 0;
     try {
       deflater_.emplace(file_, deflateLevel, deflateThreads());
       ended_ = false;
@@ -106,7 +164,7 @@ class DeflatedFile {
   }
 
   zip_int64_t read(char* into, zip_uint64_t length) {
-    if (ready_) return readReady(into, length);
+    if (stream_) return readStream(into, length);
     try {
       const std::size_t count = deflater_->read(into, static_cast<std::size_t>(length));
       if (count == 0) {
@@ -126,29 +184,25 @@ class DeflatedFile {
     return -1;
   }
 
-  // libzip asks for a few kilobytes at a time; the stream is read in larger pieces.
-  zip_int64_t readReady(char* into, zip_uint64_t length) {
-    if (bufferOffset_ == buffer_.size()) {
-      const zip_uint64_t left = compressedSize_ - offset_;
-      buffer_.resize(static_cast<std::size_t>(std::min<zip_uint64_t>(left, 1 << 20)));
-      bufferOffset_ = 0;
-      std::size_t filled = 0;
-      while (filled < buffer_.size()) {
-        const ssize_t count = ::pread(ready_->descriptor(), buffer_.data() + filled, buffer_.size() - filled,
-                                      static_cast<off_t>(offset_ + filled));
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-          zip_error_set(&error_, ZIP_ER_READ, count < 0 ? errno : EIO);
-          return -1;
-        }
-        filled += static_cast<std::size_t>(count);
+  zip_int64_t readStream(char* into, zip_uint64_t length) {
+    while (offset_ == block_.size()) {
+      offset_ = 0;
+      block_.clear();
+      if (stream_->pop(block_)) continue;
+      std::lock_guard lock(stream_->mutex);
+      if (!stream_->ended || stream_->stopped || stream_->failed || stream_->size != size_) {
+        // zlib failed, or the packing is abandoned: the stream will not be complete.
+        zip_error_set(&error_, stream_->failed ? ZIP_ER_ZLIB : ZIP_ER_INTERNAL, 0);
+        return -1;
       }
-      offset_ += filled;
+      ended_ = true;
+      compressedSize_ = stream_->compressedSize;
+      crc_ = stream_->crc;
+      return 0;
     }
-    const auto count =
-        static_cast<std::size_t>(std::min<zip_uint64_t>(length, buffer_.size() - bufferOffset_));
-    std::memcpy(into, buffer_.data() + bufferOffset_, count);
-    bufferOffset_ += count;
+    const auto count = static_cast<std::size_t>(std::min<zip_uint64_t>(length, block_.size() - offset_));
+    std::memcpy(into, block_.data() + offset_, count);
+    offset_ += count;
     return static_cast<zip_int64_t>(count);
   }
 
@@ -175,10 +229,9 @@ class DeflatedFile {
   std::filesystem::path file_;
   zip_uint64_t size_;
   time_t mtime_;
-  const DeflatedEntry* ready_;
-  zip_uint64_t offset_ = 0;  // into ready_'s stream, of what buffer_ has taken
-  std::string buffer_;
-  std::size_t bufferOffset_ = 0;
+  BundleZipper::Shared* stream_ = nullptr;
+  std::string block_;  // of stream_, being copied
+  std::size_t offset_ = 0;
   std::optional<ParallelDeflater> deflater_;
   bool ended_ = false;
   zip_uint64_t compressedSize_ = 0;
@@ -192,7 +245,7 @@ constexpr std::string_view emptyArchive{"PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\
 // An archive being written; nothing reaches the disk unless close() succeeds.
 class Archive {
  public:
-  Archive(const std::filesystem::path& to, const DeflatedEntry* notes) : to_(to), notes_(notes) {
+  explicit Archive(const std::filesystem::path& to) : to_(to) {
     int code = ZIP_ER_OK;
     zip_ = zip_open(to.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip_) {
@@ -220,11 +273,8 @@ class Archive {
     // An empty file is stored, as libzip stores it.
     struct stat status;
     if (!isCompressedAlready(file) && ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size > 0) {
-      const bool ready = name == "notes.jsonl" && notes_ && notes_->finished() &&
-                         notes_->size() == static_cast<std::uint64_t>(status.st_size);
-      return addDeflatedFile(name, file, status, ready ? notes_ : nullptr);
-    }
+        status.st_size > 0)
+      return addSource(name, new DeflatedFile(file, status));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
@@ -245,9 +295,27 @@ class Archive {
     setUnixMode(index, S_IFREG | 0644);
   }
 
-  void addDeflatedFile(const std::string& name, const std::filesystem::path& file, const struct stat& status,
-                       const DeflatedEntry* ready) {
-    auto* state = new DeflatedFile(file, status, ready);
+  // A file whose stream is taken from another thread as it is deflated; `size` bytes long, or empty
+  // and stored, as addFile stores an empty file.
+  void addStreamedFile(const std::string& name, BundleZipper::Shared& stream, std::uint64_t size,
+                       time_t mtime) {
+    if (size > 0) return addSource(name, new DeflatedFile(stream, size, mtime));
+    zip_source_t* source = zip_source_buffer(zip_, nullptr, 0, 0);
+    if (!source) refuse(zip_strerror(zip_));
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(source);
+      refuse(zip_strerror(zip_));
+    }
+    ++entries_;
+    if (zip_set_file_compression(zip_, index, ZIP_CM_DEFLATE, 0) < 0 ||
+        zip_file_set_mtime(zip_, index, mtime, 0) < 0)
+      refuse(zip_strerror(zip_));
+    setUnixMode(index, S_IFREG | 0644);
+  }
+
+  // Takes `state` over.
+  void addSource(const std::string& name, DeflatedFile* state) {
     zip_source_t* source = zip_source_function(zip_, DeflatedFile::callback, state);
     if (!source) {
       delete state;
@@ -292,7 +360,6 @@ class Archive {
   }
 
   std::filesystem::path to_;
-  const DeflatedEntry* notes_;
   zip_t* zip_ = nullptr;
   zip_int64_t entries_ = 0;
 };
@@ -308,13 +375,16 @@ std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesyste
   return entries;
 }
 
-// Adds the files of `folder`, then each subfolder with its contents, under
-// `prefix`.
-void addContents(Archive& archive, const std::filesystem::path& folder, const std::string& prefix) {
+// Adds the files of `folder`, then each subfolder with its contents, under `prefix`; all but the
+// entry named `leaveOut`.
+void addContents(Archive& archive, const std::filesystem::path& folder, const std::string& prefix,
+                 const std::string& leaveOut = {}) {
   std::vector<std::filesystem::directory_entry> folders;
   for (const auto& entry : sortedEntries(folder)) {
     std::error_code ignored;
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+    if (!leaveOut.empty() && prefix + entry.path().filename().string() == leaveOut) {
+      continue;
+    } else if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
       folders.push_back(entry);
     } else if (entry.is_other(ignored)) {
       // A pipe or a device would block the reading or never end.
@@ -326,48 +396,71 @@ void addContents(Archive& archive, const std::filesystem::path& folder, const st
   for (const auto& entry : folders) {
     const std::string name = prefix + entry.path().filename().string() + "/";
     archive.addFolder(name);
-    addContents(archive, entry.path(), name);
+    addContents(archive, entry.path(), name, leaveOut);
   }
 }
 
 }  // namespace
 
-DeflatedEntry::DeflatedEntry(const std::filesystem::path& folder)
-    : path_(folder / ("deflated-" + newUUIDText())) {
-  createPrivateFile(path_);
-  file_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
-  const int error = errno;
-  removeQuietly(path_);
-  if (!file_.isOpen())
-    throw std::filesystem::filesystem_error("cannot open the deflated stream's file", path_,
-                                            std::error_code(error, std::generic_category()));
-  deflater_ =
-      std::make_unique<StreamingDeflater>(deflateLevel, deflateThreads(), [this](std::string_view bytes) {
-        if (const int failure = writeAll(file_.get(), bytes))
-          throw std::filesystem::filesystem_error("cannot write the deflated stream's file", path_,
-                                                  std::error_code(failure, std::generic_category()));
-      });
-}
-
-DeflatedEntry::~DeflatedEntry() = default;
-
-void DeflatedEntry::write(std::string_view bytes) { deflater_->write(bytes); }
-
-void DeflatedEntry::finish() {
-  deflater_->finish();
-  size_ = deflater_->size();
-  compressedSize_ = deflater_->compressedSize();
-  crc_ = deflater_->crc();
-  // Its threads and buffers are not needed for copying.
-  deflater_.reset();
-  finished_ = true;
-}
-
-void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to,
-               const DeflatedEntry* notes) {
-  Archive archive(to, notes);
+void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to) {
+  Archive archive(to);
   addContents(archive, folder, "");
   archive.close();
+}
+
+BundleZipper::BundleZipper(const std::filesystem::path& folder, const std::filesystem::path& to,
+                           std::uint64_t notesSize)
+    : to_(to), shared_(std::make_unique<Shared>()) {
+  Shared* shared = shared_.get();
+  deflater_ = std::make_unique<StreamingDeflater>(
+      deflateLevel, deflateThreads(), [shared](std::string block) { shared->push(std::move(block)); });
+  const time_t now = std::time(nullptr);
+  thread_ = std::thread([shared, folder, to, notesSize, now] {
+    try {
+      Archive archive(to);
+      addContents(archive, folder, "", "notes.jsonl");
+      archive.addStreamedFile("notes.jsonl", *shared, notesSize, now);
+      archive.close();
+    } catch (...) {
+      shared->error = std::current_exception();
+    }
+    shared->stop();
+  });
+}
+
+BundleZipper::~BundleZipper() {
+  if (finished_) return;
+  shared_->stop();
+  thread_.join();
+  removeQuietly(to_);
+}
+
+void BundleZipper::write(std::string_view bytes) noexcept {
+  if (!deflater_) return;
+  try {
+    deflater_->write(bytes);
+  } catch (const std::exception&) {
+    deflater_.reset();
+    shared_->fail();
+  }
+}
+
+void BundleZipper::endNotes() noexcept {
+  if (!deflater_) return;
+  try {
+    deflater_->finish();
+    shared_->end(deflater_->size(), deflater_->compressedSize(), deflater_->crc());
+  } catch (const std::exception&) {
+    shared_->fail();
+  }
+  deflater_.reset();
+}
+
+void BundleZipper::finish() {
+  endNotes();
+  thread_.join();
+  finished_ = true;
+  if (shared_->error) std::rethrow_exception(shared_->error);
 }
 
 }  // namespace ombel
