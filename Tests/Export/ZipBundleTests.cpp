@@ -13,10 +13,13 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ombel {
@@ -227,8 +230,8 @@ TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenFailsAsZipBundleDoesAndLeave
   EXPECT_FALSE(std::filesystem::exists(archive));
 }
 
-// Abandoned, before or after its notes are complete, or given fewer bytes than it was told of.
-TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenLeavesNothingWhenAbandonedOrShort) {
+// Abandoned, before or after its notes are complete, it leaves nothing.
+TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenLeavesNothingWhenAbandoned) {
   for (const int stage : {0, 1, 2}) {
     {
       BundleZipper zipper(bundle, archive, notes.size());
@@ -237,15 +240,56 @@ TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenLeavesNothingWhenAbandonedOr
     }
     EXPECT_FALSE(std::filesystem::exists(archive)) << stage;
   }
-  BundleZipper zipper(bundle, archive, notes.size() + 1);
-  zipper.write(notes);
-  zipper.endNotes();
-  EXPECT_THROW(zipper.finish(), NotesError);
-  EXPECT_FALSE(std::filesystem::exists(archive));
   std::vector<std::string> names;
   for (const auto& found : std::filesystem::directory_iterator(work.path()))
     names.push_back(found.path().filename().string());
   EXPECT_THAT(names, UnorderedElementsAre("bundle-1"));
+}
+
+// What finish() packs is the folder as it finds it: a change since the packing began, a notes
+// stream that does not match the file, or a failure of that packing sends it to zipBundle.
+TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenPacksTheFolderAsFinishFindsIt) {
+  const std::string picture = "attachments/0123456789abcdef0123456789abcdef.jpg";
+  const std::string later = "{\"later\":true}\n";
+  struct Case {
+    const char* name;
+    std::function<void(BundleZipper&)> meanwhile;  // after the notes are complete
+    std::string notesHandedOn;
+    std::string notesFile;
+  };
+  const std::vector<Case> cases = {
+      {"a picture added", [&](BundleZipper&) { writeFileText(bundle / picture, "\xff\xd8\xff"); }, notes,
+       notes},
+      {"the manifest changed", [&](BundleZipper&) { writeFileText(bundle / "manifest.json", "{}"); }, notes,
+       notes},
+      {"the notes file rewritten", [&](BundleZipper&) { writeFileText(bundle / "notes.jsonl", later); },
+       notes, notes},
+      {"fewer notes handed on than written", [](BundleZipper&) {}, notes.substr(1), notes},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::filesystem::remove_all(bundle / "attachments");
+    std::filesystem::create_directories(bundle / "attachments");
+    writeFileText(bundle / "notes.jsonl", c.notesFile);
+    {
+      BundleZipper zipper(bundle, archive, c.notesFile.size());
+      zipper.write(c.notesHandedOn);
+      zipper.endNotes();
+      // Give the packing thread time to have packed the folder as it was.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      c.meanwhile(zipper);
+      zipper.finish();
+    }
+    const auto packed = readArchive(archive);
+    const std::filesystem::path alone = work.path() / "alone.zip";
+    zipBundle(bundle, alone);
+    const auto expected = readArchive(alone);
+    ASSERT_EQ(packed.size(), expected.size()) << c.name;
+    for (const auto& [name, entry] : expected) {
+      ASSERT_TRUE(packed.contains(name)) << c.name << ": " << name;
+      EXPECT_EQ(packed.at(name).content, entry.content) << c.name << ": " << name;
+    }
+  }
 }
 
 TEST_F(ZipBundleTest, PythonsZipfileReadsTheSameEntriesWithoutExtraFields) {

@@ -90,7 +90,8 @@ struct BundleZipper::Shared {
   std::uint64_t size = 0;  // these three once ended
   std::uint64_t compressedSize = 0;
   std::uint32_t crc = 0;
-  std::exception_ptr error;  // the packing thread's
+  std::exception_ptr error;   // the packing thread's
+  std::vector<Entry> packed;  // the folder as the packing thread found it, notes.jsonl aside
 };
 
 namespace {
@@ -400,6 +401,50 @@ void addContents(Archive& archive, const std::filesystem::path& folder, const st
   }
 }
 
+BundleZipper::Entry entryOf(const std::filesystem::path& path, std::string name) {
+  std::error_code error;
+  BundleZipper::Entry entry{std::move(name), std::filesystem::status(path, error).type()};
+  entry.size = std::filesystem::file_size(path, error);
+  entry.time = std::filesystem::last_write_time(path, error);
+  return entry;
+}
+
+// The entries addContents adds, in its order, all but `leaveOut`; an entry that cannot be looked at
+// has the type none.
+void listContents(std::vector<BundleZipper::Entry>& into, const std::filesystem::path& folder,
+                  const std::string& prefix, const std::string& leaveOut = {}) {
+  std::error_code error;
+  std::filesystem::directory_iterator listing(folder, error);
+  std::vector<std::filesystem::path> names;
+  for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error))
+    names.push_back(listing->path());
+  if (error) into.push_back({prefix, std::filesystem::file_type::none});
+  std::sort(names.begin(), names.end());
+  std::vector<std::filesystem::path> folders;
+  for (const std::filesystem::path& path : names) {
+    const std::string name = prefix + path.filename().string();
+    if (name == leaveOut) continue;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+    if (type == std::filesystem::file_type::directory) {
+      folders.push_back(path);
+      continue;
+    }
+    into.push_back(entryOf(path, name));
+  }
+  for (const std::filesystem::path& path : folders) {
+    const std::string name = prefix + path.filename().string() + "/";
+    into.push_back({name, std::filesystem::file_type::directory});
+    listContents(into, path, name, leaveOut);
+  }
+}
+
+std::vector<BundleZipper::Entry> contentsOf(const std::filesystem::path& folder,
+                                            const std::string& leaveOut) {
+  std::vector<BundleZipper::Entry> entries;
+  listContents(entries, folder, "", leaveOut);
+  return entries;
+}
+
 }  // namespace
 
 void zipBundle(const std::filesystem::path& folder, const std::filesystem::path& to) {
@@ -410,13 +455,14 @@ void zipBundle(const std::filesystem::path& folder, const std::filesystem::path&
 
 BundleZipper::BundleZipper(const std::filesystem::path& folder, const std::filesystem::path& to,
                            std::uint64_t notesSize)
-    : to_(to), shared_(std::make_unique<Shared>()) {
+    : folder_(folder), to_(to), shared_(std::make_unique<Shared>()) {
   Shared* shared = shared_.get();
   deflater_ = std::make_unique<StreamingDeflater>(
       deflateLevel, deflateThreads(), [shared](std::string block) { shared->push(std::move(block)); });
   const time_t now = std::time(nullptr);
   thread_ = std::thread([shared, folder, to, notesSize, now] {
     try {
+      shared->packed = contentsOf(folder, "notes.jsonl");
       Archive archive(to);
       addContents(archive, folder, "", "notes.jsonl");
       archive.addStreamedFile("notes.jsonl", *shared, notesSize, now);
@@ -450,6 +496,7 @@ void BundleZipper::endNotes() noexcept {
   try {
     deflater_->finish();
     shared_->end(deflater_->size(), deflater_->compressedSize(), deflater_->crc());
+    notes_ = entryOf(folder_ / "notes.jsonl", "notes.jsonl");
   } catch (const std::exception&) {
     shared_->fail();
   }
@@ -460,7 +507,10 @@ void BundleZipper::finish() {
   endNotes();
   thread_.join();
   finished_ = true;
-  if (shared_->error) std::rethrow_exception(shared_->error);
+  // A check made after the run may have changed the folder since it was packed.
+  if (shared_->error || entryOf(folder_ / "notes.jsonl", "notes.jsonl") != notes_ ||
+      contentsOf(folder_, "notes.jsonl") != shared_->packed)
+    zipBundle(folder_, to_);
 }
 
 }  // namespace ombel

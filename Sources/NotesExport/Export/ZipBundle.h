@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace ombel {
 
@@ -14,8 +16,9 @@ class StreamingDeflater;
 // Packs a bundle folder as zipBundle does, on a thread of its own that starts while notes.jsonl is
 // still being written: the other entries go into the archive first, meanwhile, and notes.jsonl
 // last, its stream deflated from the text handed to write() rather than read back from the file.
-// Packing then costs hardly more than deflating the notes, and overlaps it. Only notes.jsonl may
-// still change once it has started.
+// Packing then costs hardly more than deflating the notes, and overlaps it. The archive is still
+// the folder as finish() finds it: when that is not what was packed meanwhile, or that packing
+// failed, finish() packs the folder afresh with zipBundle.
 class BundleZipper {
  public:
   // Starts packing `folder` into `to`; notes.jsonl will hold `notesSize` bytes.
@@ -27,17 +30,28 @@ class BundleZipper {
 
   // Takes notes.jsonl's next bytes. A failure shows in finish().
   void write(std::string_view bytes) noexcept;
-  // notes.jsonl is complete.
+  // notes.jsonl is complete, written and closed.
   void endNotes() noexcept;
   // Waits until the archive is written. Throws NotesError::refused as zipBundle does.
   void finish();
+
+  // A file or folder as packed: its name in the archive, and its kind, size and time.
+  struct Entry {
+    std::string name;
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time = {};
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
 
   // notes.jsonl's stream on its way from the writing thread to the packing one.
   struct Shared;
 
  private:
+  std::filesystem::path folder_;
   std::filesystem::path to_;
   std::unique_ptr<Shared> shared_;
+  Entry notes_;  // notes.jsonl, as endNotes() found it
   std::unique_ptr<StreamingDeflater> deflater_;
   std::thread thread_;
   bool finished_ = false;
