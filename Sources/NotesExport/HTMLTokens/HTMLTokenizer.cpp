@@ -1,6 +1,8 @@
 #include "HTMLTokenizer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -17,27 +19,46 @@ namespace {
 
 constexpr std::size_t none = std::string::npos;
 
-bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The classes of the characters that names are scanned for, looked up rather than compared, since
+// every character of every tag's name goes through them.
+enum CharacterClass : std::uint8_t {
+  lowerCase = 1,
+  upperCase = 2,
+  digit = 4,
+  nameSign = 8,  // "-", "_", ":" and ".", which a name of ours may hold after its letter
+  letter = lowerCase | upperCase,
+  alphanumeric = letter | digit,
+  attributeNameCharacter = alphanumeric | nameSign,  // what attrfind takes into such a name
+};
 
-bool isASCIIAlphanumeric(char c) { return isASCIILetter(c) || (c >= '0' && c <= '9'); }
+constexpr std::array<std::uint8_t, 256> characterClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = lowerCase;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = upperCase;
+  for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = digit;
+  for (const char c : {'-', '_', ':', '.'}) classes[static_cast<std::size_t>(c)] = nameSign;
+  return classes;
+}();
 
-// Characters that attrfind takes into a name, and that a name of ours may hold after its letter.
-bool isAttributeNameCharacter(char c) {
-  return isASCIIAlphanumeric(c) || c == '-' || c == '_' || c == ':' || c == '.';
-}
+bool isASCIILetter(char c) { return (characterClasses[static_cast<unsigned char>(c)] & letter) != 0; }
 
-// The ASCII letters and digits of a tag name from `from` on, in one pass: the names Notes writes are
-// lower-case already, so they are handed on as views without a second look.
+// A name of characters of `classes` from `from` on, found in one pass with whether it needs
+// lowering: the names Notes writes are lower-case already, so they are handed on as views without a
+// second look.
 struct PlainName {
   std::size_t end;
   bool hasUpperCase;
 };
 
-PlainName plainName(std::string_view in, std::size_t from) {
-  bool upper = false;
+PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes = alphanumeric) {
+  std::uint8_t seen = 0;
   std::size_t at = from;
-  for (; at < in.size() && isASCIIAlphanumeric(in[at]); ++at) upper |= in[at] >= 'A' && in[at] <= 'Z';
-  return {at, upper};
+  for (; at < in.size(); ++at) {
+    const std::uint8_t found = characterClasses[static_cast<unsigned char>(in[at])];
+    if ((found & classes) == 0) break;
+    seen |= found;
+  }
+  return {at, (seen & upperCase) != 0};
 }
 
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
@@ -186,12 +207,12 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     if (starts(">", at) || starts("/>", at)) break;
     const std::size_t nameStart = at;
     if (at == spaces || at == in.size() || !isASCIILetter(in[at])) return -1;
-    while (at < in.size() && isAttributeNameCharacter(in[at])) ++at;
+    const PlainName name = plainName(in, at, attributeNameCharacter);
+    at = name.end;
     if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
-    addAttribute(loweredAttributeName(in.substr(nameStart, at - nameStart), loweredName_),
-                 in.substr(at + 2, close - at - 2));
+    addAttribute(loweredName(in, nameStart, name, loweredName_), in.substr(at + 2, close - at - 2));
     at = close + 1;
   }
   const bool selfClosing = in[at] == '/';

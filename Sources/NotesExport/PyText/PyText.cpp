@@ -64,11 +64,26 @@ class ScalarFinder {
 // A function object rather than a pointer to isPyWhitespace, so that the test is inlined.
 constexpr auto whitespace = [](char32_t scalar) { return isPyWhitespace(scalar); };
 
+// Most texts begin and end with a printable ASCII character, which is never white space and always a
+// whole scalar: such an end needs no decoding.
+bool isPrintableASCII(char c) { return c > ' ' && c < 0x7F; }
+
 }  // namespace
 
-std::string_view pyStrip(std::string_view text) { return pyStripping(text, true, true, whitespace); }
-std::string_view pyLStrip(std::string_view text) { return pyStripping(text, true, false, whitespace); }
-std::string_view pyRStrip(std::string_view text) { return pyStripping(text, false, true, whitespace); }
+std::string_view pyStrip(std::string_view text) {
+  if (text.empty() || (isPrintableASCII(text.front()) && isPrintableASCII(text.back()))) return text;
+  return pyStripping(text, true, true, whitespace);
+}
+
+std::string_view pyLStrip(std::string_view text) {
+  if (text.empty() || isPrintableASCII(text.front())) return text;
+  return pyStripping(text, true, false, whitespace);
+}
+
+std::string_view pyRStrip(std::string_view text) {
+  if (text.empty() || isPrintableASCII(text.back())) return text;
+  return pyStripping(text, false, true, whitespace);
+}
 
 std::string_view pyLStrip(std::string_view text, std::string_view chars) {
   return pyStripping(text, true, false, ScalarSet(chars));
