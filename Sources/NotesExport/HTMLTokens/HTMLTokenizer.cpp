@@ -112,6 +112,8 @@ void HTMLTokenizer::goahead(bool end) {
           *rawTextTag_ == "script" ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
       if (search(pattern, i) < 0) break;
       j = matcher_.start();
+    } else if (input_[i] == '<') {
+      j = i;  // a tag right after the last one, as in "<div><b>": no text between them to scan
     } else {
       j = input_.find('<', i);
       if (j == none) j = n;
@@ -231,10 +233,10 @@ void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::strin
     }
     if (!to) to.emplace();
     to->clear();
-    if (value->find('&') == std::string_view::npos)
+    if (const std::size_t ampersand = value->find('&'); ampersand == std::string_view::npos)
       to->append(*value);
     else
-      appendUnescaped(*to, *value);
+      appendUnescaped(*to, *value, ampersand);
   };
   if (use == AttributeUse::keepLast)
     for (HTMLAttribute& kept : std::span(attributes_).first(attributeCount_))
@@ -343,10 +345,10 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
 void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
   const std::string_view text = std::string_view(input_).substr(from, to - from);
   // Many pieces are the one "\n" between blocks: no call to find an "&" in them.
-  const bool hasAmpersand = text.size() == 1 ? text[0] == '&' : text.find('&') != std::string_view::npos;
-  if (decode && hasAmpersand) {
+  const std::size_t ampersand = text.size() == 1 ? (text[0] == '&' ? 0 : none) : text.find('&');
+  if (decode && ampersand != none) {
     decoded_.clear();
-    appendUnescaped(decoded_, text);
+    appendUnescaped(decoded_, text, ampersand);
     sink_.text(decoded_);
   } else {
     sink_.text(text);  // nothing to decode, so no copy

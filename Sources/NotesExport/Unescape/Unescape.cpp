@@ -133,8 +133,10 @@ std::string pyUnescape(std::string text) {
   return out;
 }
 
-void appendUnescaped(std::string& out, std::string_view text) {
-  std::size_t amp = text.find('&');
+void appendUnescaped(std::string& out, std::string_view text) { appendUnescaped(out, text, text.find('&')); }
+
+void appendUnescaped(std::string& out, std::string_view text, std::size_t firstAmpersand) {
+  std::size_t amp = firstAmpersand;
   std::size_t copied = 0;
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
