@@ -179,17 +179,16 @@ bool holdsWord(std::string_view text, std::string_view word) {
 }
 
 // pyReplacing of U+000A by a space, appending: a line feed is one byte that no other scalar's
-// UTF-8 holds, so bytes can be replaced in place. The line feeds are looked for in the piece, not
-// in the copy just written, whose bytes the processor may still be storing.
+// UTF-8 holds, so bytes can be replaced in place.
 void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
   if (piece.size() == 1) {  // often the "\n" between two blocks
     text += piece[0] == '\n' ? ' ' : piece[0];
     return;
   }
   const std::size_t from = text.size();
-  std::size_t at = piece.find('\n');
   text += piece;
-  for (; at != std::string_view::npos; at = piece.find('\n', at + 1)) text[from + at] = ' ';
+  for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1))
+    text[at] = ' ';
 }
 
 // pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8

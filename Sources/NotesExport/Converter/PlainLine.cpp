@@ -1,5 +1,7 @@
 #include "PlainLine.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace ombel {
@@ -9,24 +11,34 @@ namespace {
 constexpr std::size_t none = std::string_view::npos;
 
 // Appends `text` without the matches of "\*\*|~~|</?u>|_". No two alternatives start with the same
-// character, so the one that matches at a position is found by looking at it; the text between two
-// matches is copied whole.
+// character, so the one that matches at a position is found by looking at it. The next place of
+// each of those characters is looked for again only once passed, so that a long line with few marks
+// is scanned at memchr's speed, and the text between two matches is copied whole.
 void appendWithoutMarks(std::string& out, std::string_view text) {
+  constexpr std::array<char, 4> markStarts{'*', '~', '<', '_'};
+  std::array<std::size_t, markStarts.size()> next;
+  for (std::size_t i = 0; i < markStarts.size(); ++i) next[i] = text.find(markStarts[i]);
   std::size_t copied = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (;;) {
+    const std::size_t at = *std::min_element(next.begin(), next.end());
+    if (at == none) break;
     const std::string_view rest = text.substr(at);
     std::size_t mark = 0;
-    switch (rest.front()) {
-      case '*': mark = rest.starts_with("**") ? 2 : 0; break;
-      case '~': mark = rest.starts_with("~~") ? 2 : 0; break;
-      case '<': mark = rest.starts_with("<u>") ? 3 : rest.starts_with("</u>") ? 4 : 0; break;
-      case '_': mark = 1; break;
-      default: break;
+    if (rest.starts_with("**") || rest.starts_with("~~"))
+      mark = 2;
+    else if (rest.starts_with("<u>"))
+      mark = 3;
+    else if (rest.starts_with("</u>"))
+      mark = 4;
+    else if (rest.front() == '_')
+      mark = 1;
+    if (mark != 0) {
+      out.append(text, copied, at - copied);
+      copied = at + mark;
     }
-    if (mark == 0) continue;
-    out.append(text, copied, at - copied);
-    copied = at + mark;
-    at = copied - 1;
+    const std::size_t resume = at + (mark != 0 ? mark : 1);
+    for (std::size_t i = 0; i < markStarts.size(); ++i)
+      if (next[i] < resume) next[i] = text.find(markStarts[i], resume);
   }
   out.append(text, copied);
 }
