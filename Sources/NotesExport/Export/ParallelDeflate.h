@@ -108,7 +108,7 @@ class ParallelDeflater {
 class StreamingDeflater {
  public:
   // Receives the stream's blocks in order; what it throws passes up through write() and finish().
-  using Output = std::function<void(std::string)>;
+  using Output = std::function<void(const std::string&)>;
 
   StreamingDeflater(int level, unsigned threads, Output output);
   StreamingDeflater(const StreamingDeflater&) = delete;

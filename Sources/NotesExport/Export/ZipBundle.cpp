@@ -1,13 +1,16 @@
 #include "ZipBundle.h"
 
 #include "ASCII.h"
+#include "FileDescriptor.h"
 #include "NotesError.h"
 #include "OutputFile.h"
 #include "ParallelDeflate.h"
 #include "PrivateFolder.h"
 #include "PyText.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -16,7 +19,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -29,17 +31,29 @@
 
 namespace ombel {
 
+// The stream goes through an unnamed file in the archive's folder, which libzip reads as it
+// grows: however long libzip is busy with the pictures, the deflater never waits and the stream
+// never waits in memory.
 struct BundleZipper::Shared {
-  // The most compressed bytes that wait for libzip; the deflater waits while there are more.
-  static constexpr std::size_t limit = 8 << 20;
+  // Creates the file beside `to` and removes its name at once. Throws
+  // std::filesystem::filesystem_error.
+  explicit Shared(const std::filesystem::path& to) {
+    const std::filesystem::path path = to.parent_path() / ("deflating-" + newUUIDText());
+    createPrivateFile(path);
+    file = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    const int error = errno;
+    removeQuietly(path);
+    if (!file.isOpen())
+      throw std::filesystem::filesystem_error("cannot open the file to deflate into", path,
+                                              std::error_code(error, std::generic_category()));
+  }
 
-  // From the writing thread. Drops the block once no one reads.
-  void push(std::string block) {
-    std::unique_lock lock(mutex);
-    spaceLeft.wait(lock, [this] { return queued < limit || stopped; });
-    if (stopped) return;
-    queued += block.size();
-    blocks.push_back(std::move(block));
+  // From the writing thread.
+  void push(const std::string& block) {
+    // zipBundle, packing afresh, meets a full disk again and says so.
+    if (writeAll(file.get(), block) != 0) return fail();
+    std::lock_guard lock(mutex);
+    written += block.size();
     arrived.notify_one();
   }
 
@@ -62,28 +76,37 @@ struct BundleZipper::Shared {
   void stop() {
     std::lock_guard lock(mutex);
     stopped = true;
-    arrived.notify_all();
-    spaceLeft.notify_all();
+    arrived.notify_one();
   }
 
-  // From the packing thread: the next block into `into`, or false once there is none (the
-  // stream ended, or will not: see failed and stopped).
+  // From the packing thread: the stream's next bytes into `into`, or false once there are none
+  // (the stream ended, or will not: see failed and stopped).
   bool pop(std::string& into) {
-    std::unique_lock lock(mutex);
-    arrived.wait(lock, [this] { return !blocks.empty() || ended || failed || stopped; });
-    if (blocks.empty() || failed || stopped) return false;
-    into = std::move(blocks.front());
-    blocks.pop_front();
-    queued -= into.size();
-    spaceLeft.notify_one();
+    std::uint64_t available = 0;
+    {
+      std::unique_lock lock(mutex);
+      arrived.wait(lock, [this] { return read < written || ended || failed || stopped; });
+      if (failed || stopped || read == written) return false;
+      available = written - read;
+    }
+    into.resize(static_cast<std::size_t>(std::min<std::uint64_t>(available, 1 << 20)));
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      const ssize_t count =
+          ::pread(file.get(), into.data() + filled, into.size() - filled, static_cast<off_t>(read + filled));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      filled += static_cast<std::size_t>(count);
+    }
+    read += filled;
     return true;
   }
 
+  FileDescriptor file;
+  std::uint64_t read = 0;  // by the packing thread alone
   std::mutex mutex;
   std::condition_variable arrived;
-  std::condition_variable spaceLeft;
-  std::deque<std::string> blocks;
-  std::size_t queued = 0;
+  std::uint64_t written = 0;
   bool ended = false;
   bool failed = false;
   bool stopped = false;
@@ -455,10 +478,10 @@ void zipBundle(const std::filesystem::path& folder, const std::filesystem::path&
 
 BundleZipper::BundleZipper(const std::filesystem::path& folder, const std::filesystem::path& to,
                            std::uint64_t notesSize)
-    : folder_(folder), to_(to), shared_(std::make_unique<Shared>()) {
+    : folder_(folder), to_(to), shared_(std::make_unique<Shared>(to)) {
   Shared* shared = shared_.get();
   deflater_ = std::make_unique<StreamingDeflater>(
-      deflateLevel, deflateThreads(), [shared](std::string block) { shared->push(std::move(block)); });
+      deflateLevel, deflateThreads(), [shared](const std::string& block) { shared->push(block); });
   const time_t now = std::time(nullptr);
   thread_ = std::thread([shared, folder, to, notesSize, now] {
     try {

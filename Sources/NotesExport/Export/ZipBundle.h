@@ -21,7 +21,9 @@ class StreamingDeflater;
 // failed, finish() packs the folder afresh with zipBundle.
 class BundleZipper {
  public:
-  // Starts packing `folder` into `to`; notes.jsonl will hold `notesSize` bytes.
+  // Starts packing `folder` into `to`; notes.jsonl will hold `notesSize` bytes. Its stream waits for
+  // libzip in an unnamed file beside `to`. Throws std::filesystem::filesystem_error when that file
+  // cannot be made, and std::system_error when no thread can be started.
   BundleZipper(const std::filesystem::path& folder, const std::filesystem::path& to, std::uint64_t notesSize);
   // Unless finish() has returned, stops packing, and nothing is left at `to`.
   ~BundleZipper();
