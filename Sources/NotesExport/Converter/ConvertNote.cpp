@@ -48,7 +48,7 @@ class ConverterFeed : public TokenSink {
     return name == "class" || name == "href" || name == "src" ? AttributeUse::keepLast : AttributeUse::skip;
   }
 
-  void startTag(std::string_view name, std::span<const HTMLAttribute> attributes, bool selfClosing) override {
+  void startTag(std::string_view name, std::span<const AttributeView> attributes, bool selfClosing) override {
     converter_.start(name, attributes);
     if (selfClosing) converter_.end(name);
   }

@@ -152,15 +152,15 @@ constexpr std::array<std::string_view, 4> headingMarks{"", "# ", "## ", "### "};
 
 // The value of the last attribute called `name` (a later duplicate replaces an earlier one); null
 // when there is none, a pointer to nullopt when it has no value.
-const std::optional<std::string>* attribute(std::span<const HTMLAttribute> attributes,
-                                            std::string_view name) {
+const std::optional<std::string_view>* attribute(std::span<const AttributeView> attributes,
+                                                 std::string_view name) {
   for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
     if (it->name == name) return &it->value;
   return nullptr;
 }
 
-std::string_view valueOr(const std::optional<std::string>* value, std::string_view fallback) {
-  return value && *value ? std::string_view(**value) : fallback;
+std::string_view valueOr(const std::optional<std::string_view>* value, std::string_view fallback) {
+  return value && *value ? **value : fallback;
 }
 
 // Whether `word` is one of the pyWhitespace-separated words of `text`.
@@ -260,7 +260,7 @@ int NoteConverter::level(std::string_view tag) {
   return value < 3 ? value : 3;
 }
 
-void NoteConverter::start(std::string_view tag, std::span<const HTMLAttribute> attributes) {
+void NoteConverter::start(std::string_view tag, std::span<const AttributeView> attributes) {
   const Tag kind = tagOf(tag);
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
   if (tableOpen_ && !isTableTag(kind) && isBlockTag(kind)) return;
@@ -526,9 +526,12 @@ void NoteConverter::dropWrappingMark() {
   marks_.pop_back();
 }
 
-void NoteConverter::openLink(std::span<const HTMLAttribute> attributes) {
-  const std::optional<std::string>* href = attribute(attributes, "href");
-  href_ = href ? *href : std::nullopt;
+void NoteConverter::openLink(std::span<const AttributeView> attributes) {
+  const std::optional<std::string_view>* href = attribute(attributes, "href");
+  if (href && *href)
+    href_.emplace(**href);
+  else
+    href_.reset();
   linkText_.clear();
 }
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "AttachmentSink.h"
-#include "HTMLToken.h"
 #include "LineList.h"
+#include "TokenSink.h"
 
 namespace ombel {
 
@@ -26,7 +26,7 @@ class NoteConverter {
   explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
   // Tag names are the tokenizer's lower-case names.
-  void start(std::string_view tag, std::span<const HTMLAttribute> attributes);
+  void start(std::string_view tag, std::span<const AttributeView> attributes);
   void end(std::string_view tag);
   void text(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end. A link still
@@ -102,7 +102,7 @@ class NoteConverter {
   void openMark(std::uint8_t mark);
   void closeMark();
   void dropWrappingMark();
-  void openLink(std::span<const HTMLAttribute> attributes);
+  void openLink(std::span<const AttributeView> attributes);
   void closeLink();
   void startTable();
   void startRow();

@@ -225,37 +225,43 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
 void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::string_view> value) {
   const AttributeUse use = sink_.attributeUse(name);
   if (use == AttributeUse::skip) return;
-  // Decoded straight into the attribute's own string, which for a kept name is the last one's.
-  const auto setValue = [&value](std::optional<std::string>& to) {
-    if (!value) {
-      to.reset();
-      return;
+  // A value with an "&" is decoded into the attribute's own string, which for a kept name is the
+  // last one's; any other is read where it lies.
+  const auto setValue = [&value](TagAttribute& to) {
+    to.value = value;
+    to.decoded = false;
+    if (!value) return;
+    if (const std::size_t ampersand = value->find('&'); ampersand != std::string_view::npos) {
+      to.decodedValue.clear();
+      appendUnescaped(to.decodedValue, *value, ampersand);
+      to.decoded = true;
     }
-    if (!to) to.emplace();
-    to->clear();
-    if (const std::size_t ampersand = value->find('&'); ampersand == std::string_view::npos)
-      to->append(*value);
-    else
-      appendUnescaped(*to, *value, ampersand);
   };
   if (use == AttributeUse::keepLast)
-    for (HTMLAttribute& kept : std::span(attributes_).first(attributeCount_))
+    for (TagAttribute& kept : std::span(attributes_).first(attributeCount_))
       if (kept.name == name) {
-        setValue(kept.value);
+        setValue(kept);
         return;
       }
-  HTMLAttribute& added = newAttribute();
+  TagAttribute& added = newAttribute();
   added.name = name;
-  setValue(added.value);
+  setValue(added);
 }
 
-HTMLAttribute& HTMLTokenizer::newAttribute() {
+HTMLTokenizer::TagAttribute& HTMLTokenizer::newAttribute() {
   if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
   return attributes_[attributeCount_++];
 }
 
 void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
-  sink_.startTag(tag, std::span(attributes_).first(attributeCount_), selfClosing);
+  // The views are made once every attribute is in place, since adding one may move the others.
+  attributeViews_.resize(attributeCount_);
+  for (std::size_t at = 0; at < attributeCount_; ++at) {
+    const TagAttribute& attribute = attributes_[at];
+    attributeViews_[at] = {attribute.name, attribute.value};
+    if (attribute.decoded) attributeViews_[at].value = attribute.decodedValue;
+  }
+  sink_.startTag(tag, attributeViews_, selfClosing);
   if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::string(tag);
 }
 

@@ -68,9 +68,18 @@ class HTMLTokenizer {
   void emitText(std::size_t from, std::size_t to, bool decode);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
   void addAttribute(std::string_view name, std::optional<std::string_view> value);
+  // An attribute of the tag being read: its value undecoded in the input, and decoded when it holds
+  // an "&".
+  struct TagAttribute {
+    std::string name;
+    std::optional<std::string_view> value;
+    bool decoded = false;
+    std::string decodedValue;
+  };
+
   // The next of the tag's attributes: one of attributes_, whose strings keep their room from tag to
   // tag.
-  HTMLAttribute& newAttribute();
+  TagAttribute& newAttribute();
   // Hands the start tag with its attributes to the sink.
   void emitStartTag(std::string_view tag, bool selfClosing);
 
@@ -90,8 +99,9 @@ class HTMLTokenizer {
   StartTagEnd startTagEnd_;
   // The tag's attributes (the first attributeCount_), the last text decoded and the last name that
   // had to be lowered: their space serves the next ones.
-  std::vector<HTMLAttribute> attributes_;
+  std::vector<TagAttribute> attributes_;
   std::size_t attributeCount_ = 0;
+  std::vector<AttributeView> attributeViews_;
   std::string decoded_;
   std::string loweredName_;
 };

@@ -2,13 +2,22 @@
 // one by one, so a body's tokens are never held all at once; TokenList collects them as a list.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "HTMLToken.h"
 
 namespace ombel {
+
+// An attribute as a sink sees it: an HTMLAttribute whose texts are views, so that a value needing
+// no decoding (a picture's data, most links) is read where it lies in the body.
+struct AttributeView {
+  std::string_view name;                  // lower-cased
+  std::optional<std::string_view> value;  // absent when written without "="
+};
 
 // How a sink reads the attributes of a given name.
 enum class AttributeUse {
@@ -24,7 +33,7 @@ class TokenSink {
   // no more memory than those few: each kept one takes the place of an earlier one of its name.
   virtual AttributeUse attributeUse(std::string_view /*name*/) const { return AttributeUse::keep; }
   // Names are lower-cased. The views and the attributes are valid only during the call.
-  virtual void startTag(std::string_view name, std::span<const HTMLAttribute> attributes,
+  virtual void startTag(std::string_view name, std::span<const AttributeView> attributes,
                         bool selfClosing) = 0;
   virtual void endTag(std::string_view name) = 0;
   virtual void text(std::string_view text) = 0;
@@ -32,10 +41,14 @@ class TokenSink {
 
 class TokenList : public TokenSink {
  public:
-  void startTag(std::string_view name, std::span<const HTMLAttribute> attributes, bool selfClosing) override {
-    tokens.push_back({selfClosing ? HTMLToken::Kind::startEnd : HTMLToken::Kind::start,
-                      std::string(name),
-                      {attributes.begin(), attributes.end()}});
+  void startTag(std::string_view name, std::span<const AttributeView> attributes, bool selfClosing) override {
+    std::vector<HTMLAttribute> kept;
+    kept.reserve(attributes.size());
+    for (const AttributeView& attribute : attributes)
+      kept.push_back({std::string(attribute.name),
+                      attribute.value ? std::optional<std::string>(*attribute.value) : std::nullopt});
+    tokens.push_back({selfClosing ? HTMLToken::Kind::startEnd : HTMLToken::Kind::start, std::string(name),
+                      std::move(kept)});
   }
   void endTag(std::string_view name) override {
     tokens.push_back({HTMLToken::Kind::end, std::string(name), {}});
