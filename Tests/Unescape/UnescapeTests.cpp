@@ -119,6 +119,30 @@ TEST(PyUnescape, HandsBackTextWithoutAmpersandWithoutCopying) {
   EXPECT_EQ(result.data(), buffer);
 }
 
+// A caller that found the first "&" itself hands its place over; the text before it is copied as it
+// is and the rest decoded, after whatever the buffer already holds.
+TEST(AppendUnescaped, StartsFromTheFirstAmpersandItIsGiven) {
+  const struct {
+    std::string_view text;
+    std::string_view decoded;
+  } cases[] = {
+      {"&", "&"},
+      {"&amp", "&"},
+      {"a&amp;", "a&"},
+      {"&lt;b&gt;", "<b>"},
+      {"x &#233;&#xE9; y", "x \u00E9\u00E9 y"},
+      {"caf\u00E9 &nbsp&", "caf\u00E9 \u00A0&"},
+      {"\r\n&amp;\r", "\r\n&\r"},
+      {std::string_view("\0&#0;\0", 6), std::string_view("\0\uFFFD\0", 5)},
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept ";
+    appendUnescaped(out, c.text, c.text.find('&'));
+    EXPECT_EQ(out, "kept " + std::string(c.decoded)) << c.text;
+    EXPECT_EQ(pyUnescape(std::string(c.text)), c.decoded) << c.text;
+  }
+}
+
 TEST(EntityTable, HoldsTheHTML5NamesWithAndWithoutSemicolon) {
   const auto& table = entityTable();
   EXPECT_EQ(table.size(), 2231u);
