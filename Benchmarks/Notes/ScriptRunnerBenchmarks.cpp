@@ -1,11 +1,13 @@
 // The cost of one exchange with the scripting host, measured against the stand-in host: starting it,
-// handing over the script and reading its answer back.
+// handing over the script and reading its answer back; and the pieces of that cost.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "ChildProcess.h"
 #include "FolderListing.h"
 #include "PrivateFolder.h"
 #include "ScriptRunner.h"
@@ -21,23 +23,48 @@ Environment useStandInHost(const std::filesystem::path& library) {
   return environment;
 }
 
-// The listing script against a library without folders: little more than the round trip itself.
+// The listing script against a library without folders, answered after `state.range(0)` ms: with 0,
+// little more than the round trip itself; with 8, about what a range of bodies takes, so that the
+// time over 8 ms is what the runner adds to a host that works a while (noticing its end included).
 void scriptRoundTrip(benchmark::State& state) {
   const std::filesystem::path folder =
       createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-bench-");
-  std::ofstream(folder / "library.json") << R"({"store": "S", "accounts": []})";
+  std::ofstream(folder / "library.json")
+      << R"({"store": "S", "faults": {"delaySeconds": )" << static_cast<double>(state.range(0)) / 1000
+      << R"(}, "accounts": []})";
   const Environment environment = useStandInHost(folder / "library.json");
   for (auto _ : state)
     benchmark::DoNotOptimize(osascript(environment, folderListingScript, "JavaScript", scriptTimeout));
   removeQuietly(folder);
 }
-BENCHMARK(scriptRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(scriptRoundTrip)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void folderListingOfTheSampleLibrary(benchmark::State& state) {
   const Environment environment = useStandInHost(OMBEL_SOURCE_DIR "/Samples/SampleLibrary.json");
   for (auto _ : state) benchmark::DoNotOptimize(fetchFolders(environment));
 }
 BENCHMARK(folderListingOfTheSampleLibrary)->Unit(benchmark::kMillisecond);
+
+// Starting a program that ends at once and collecting its end: the spawn and the wait of a call.
+void childProcessStartAndEnd(benchmark::State& state) {
+  const FileDescriptor null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  for (auto _ : state) {
+    ChildProcess child("/bin/true", {}, null.get(), null.get(), null.get());
+    benchmark::DoNotOptimize(child.wait());
+  }
+}
+BENCHMARK(childProcessStartAndEnd)->Unit(benchmark::kMicrosecond);
+
+// The private folder of a call with its two output files, made and removed again.
+void privateFolderOfACall(benchmark::State& state) {
+  const std::filesystem::path parent = std::filesystem::temp_directory_path();
+  for (auto _ : state) {
+    const RemovedOnExit folder(createPrivateFolder(parent, "ombel-osascript-"));
+    for (const char* name : {"out", "err"})
+      FileDescriptor(::open((folder.path() / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  }
+}
+BENCHMARK(privateFolderOfACall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ombel
