@@ -347,6 +347,22 @@ TEST_F(ScriptRunnerTest, HostStillRunningAtTheTimeLimitIsTerminatedWithItsChildr
   EXPECT_EQ(witness.readUntil("<end>"), "<end>");
 }
 
+// A child that the host leaves behind holds everything the host was given, the pipe that tells of
+// the host's end among them: the call still ends with the host, not with its child.
+TEST_F(ScriptRunnerTest, HostWhoseChildOutlivesItAnswersWhenItEnds) {
+  useHost(testHost("lingering.sh"));
+  Witness witness;
+  auto call =
+      std::async(std::launch::async, [] { return osascript(environment, "", appleScript, scriptTimeout); });
+  const std::string child = witness.readUntil("\n");
+  witness.closeWriteEnd();
+  // Half the child's minute.
+  const bool answered = call.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!child.empty()) kill(std::stoi(child), SIGKILL);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(call.get(), "done\n");
+}
+
 // A host that ignores SIGTERM, as the child it leaves in its group does, is killed with that child
 // once the grace has passed; the outcome is the one that ended it.
 TEST_F(ScriptRunnerTest, HostThatIgnoresTerminationIsKilledWithItsChildrenAfterTheGrace) {

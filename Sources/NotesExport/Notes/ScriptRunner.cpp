@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -79,13 +78,6 @@ ssize_t writeWithoutSigpipe(int fd, std::string_view bytes) {
   return written;
 }
 
-// poll() takes an int of milliseconds; a wait is never longer than the polling interval here.
-int millisecondsUntil(Clock::time_point wake) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
-  return static_cast<int>(
-      std::clamp<std::chrono::milliseconds::rep>(left, 0, std::numeric_limits<int>::max()));
-}
-
 constexpr Clock::time_point never = Clock::time_point::max();
 
 // Why the runner ended the host, if it did.
@@ -100,6 +92,7 @@ struct HostOutcome {
 // Everything the wait watches besides the host itself.
 struct Watched {
   const CancellationToken& stop;
+  int cancelled;          // readable once the cancellation callback has run
   Clock::duration limit;  // the time limit, counted from the handover
   const HostLimits& limits;
   int out;  // the runner's own descriptors on the host's output files
@@ -129,8 +122,9 @@ HostOutcome handOverAndWait(ChildProcess& host, FileDescriptor input, std::strin
   Clock::time_point killAt = never;
   std::size_t written = 0;
   ExitPolling polling;
+  std::optional<ProcessEnd> end = host.ended();
   for (;;) {
-    if (const std::optional<ProcessEnd> end = host.ended()) {
+    if (end) {
       outcome.end = *end;
       // What it wrote in its last moments counts as well.
       if (outcome.ending == Ending::byItself && (outcome.largeStream = streamOverCap(watched)))
@@ -160,26 +154,22 @@ HostOutcome handOverAndWait(ChildProcess& host, FileDescriptor input, std::strin
     Clock::time_point wake = now + polling.next();
     if (outcome.ending == Ending::byItself) wake = std::min(wake, deadline);
     wake = std::min(wake, killAt);
-    if (input.isOpen()) {
-      pollfd writable{input.get(), POLLOUT, 0};
-      const int ready = ::poll(&writable, 1, millisecondsUntil(wake));
-      if (ready < 0 && errno != EINTR)
-        throw std::system_error(errno, std::generic_category(), "cannot wait for the scripting host");
-      if (ready <= 0) continue;
-      const ssize_t count = writeWithoutSigpipe(input.get(), script.substr(written));
-      if (count > 0) written += static_cast<std::size_t>(count);
-      const bool failed = count < 0 && errno != EAGAIN && errno != EINTR;
-      // A host that closed its input early gets no more; like a host that took it all, it is timed
-      // from now, and its end looked for as closely as at its start.
-      if (written == script.size() || failed) {
-        input.close();
-        deadline = Clock::now() + watched.limit;
-        polling = ExitPolling();
-      }
-    } else if (outcome.ending == Ending::byItself) {
-      watched.stop.waitFor(wake - now);  // returns at once on cancellation
-    } else {
-      std::this_thread::sleep_until(wake);
+    // Besides the host's end, its taking more of the script and the cancellation end the wait.
+    pollfd waits[2];
+    std::size_t waiting = 0;
+    if (input.isOpen()) waits[waiting++] = pollfd{input.get(), POLLOUT, 0};
+    if (outcome.ending == Ending::byItself) waits[waiting++] = pollfd{watched.cancelled, POLLIN, 0};
+    end = host.waitOnce(wake - now, std::span(waits, waiting));
+    if (end || !input.isOpen() || waits[0].revents == 0) continue;
+    const ssize_t count = writeWithoutSigpipe(input.get(), script.substr(written));
+    if (count > 0) written += static_cast<std::size_t>(count);
+    const bool failed = count < 0 && errno != EAGAIN && errno != EINTR;
+    // A host that closed its input early gets no more; like a host that took it all, it is timed
+    // from now, and its end looked for as closely as at its start.
+    if (written == script.size() || failed) {
+      input.close();
+      deadline = Clock::now() + watched.limit;
+      polling = ExitPolling();
     }
   }
 }
@@ -244,15 +234,20 @@ std::string osascript(const Environment& environment, std::string_view script,
   FileDescriptor out = openForWriting(outPath);
   FileDescriptor err = openForWriting(errPath);
   Pipe input = makeInputPipe();
+  // The cancellation callback's byte wakes the wait; declared before the callback, so it outlives it.
+  const Pipe cancelled = makePipe();
 
   ProcessBox box;
   // Declared before the callback, so the callback is gone before the host it may point to.
   std::optional<ChildProcess> host;
   // Runs at once, on this thread, when the task is already cancelled.
-  const CancellationCallback onCancel(stop, [&box] {
+  const CancellationCallback onCancel(stop, [&box, &cancelled] {
     const std::lock_guard guard(box.lock);
     box.stopped = true;
     if (box.process) box.process->terminate();
+    // One byte into an empty pipe whose read end is open goes in at once, without SIGPIPE.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t sent = ::write(cancelled.writeEnd.get(), &byte, 1);
   });
   {
     const std::lock_guard guard(box.lock);
@@ -262,7 +257,12 @@ std::string osascript(const Environment& environment, std::string_view script,
   }
   input.readEnd.close();
 
-  const Watched watched{stop, std::chrono::seconds(timeout) + limits.margin, limits, out.get(), err.get()};
+  const Watched watched{.stop = stop,
+                        .cancelled = cancelled.readEnd.get(),
+                        .limit = std::chrono::seconds(timeout) + limits.margin,
+                        .limits = limits,
+                        .out = out.get(),
+                        .err = err.get()};
   const HostOutcome outcome = handOverAndWait(*host, std::move(input.writeEnd), script, watched);
   out.close();
   err.close();
