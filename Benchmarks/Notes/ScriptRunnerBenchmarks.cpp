@@ -24,8 +24,9 @@ Environment useStandInHost(const std::filesystem::path& library) {
 }
 
 // The listing script against a library without folders, answered after `state.range(0)` ms: with 0,
-// little more than the round trip itself; with 8, about what a range of bodies takes, so that the
-// time over 8 ms is what the runner adds to a host that works a while (noticing its end included).
+// little more than the round trip itself; with 8, about what the stand-in host takes for a range of
+// bodies; with 100, a slower host, by whose end the polling intervals have grown to their longest.
+// The time over the host's is what the runner adds, noticing the host's end included.
 void scriptRoundTrip(benchmark::State& state) {
   const std::filesystem::path folder =
       createPrivateFolder(std::filesystem::temp_directory_path(), "ombel-bench-");
@@ -37,7 +38,7 @@ void scriptRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(osascript(environment, folderListingScript, "JavaScript", scriptTimeout));
   removeQuietly(folder);
 }
-BENCHMARK(scriptRoundTrip)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(scriptRoundTrip)->Arg(0)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void folderListingOfTheSampleLibrary(benchmark::State& state) {
   const Environment environment = useStandInHost(OMBEL_SOURCE_DIR "/Samples/SampleLibrary.json");
