@@ -202,7 +202,9 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
   const PlainName tag = plainName(in, i + 1);
   std::size_t at = tag.end;
-  attributeCount_ = 0;
+  // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
+  // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
+  plainAttributes_.clear();
   for (;;) {
     const std::size_t spaces = at;
     while (at < in.size() && in[at] == ' ') ++at;
@@ -214,9 +216,14 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
-    addAttribute(loweredName(in, nameStart, name, loweredName_), in.substr(at + 2, close - at - 2));
+    plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, close});
     at = close + 1;
   }
+  attributeCount_ = 0;
+  for (const PlainAttribute& attribute : plainAttributes_)
+    addAttribute(
+        loweredName(in, attribute.nameStart, {attribute.nameEnd, attribute.nameHasUpperCase}, loweredName_),
+        in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
   const bool selfClosing = in[at] == '/';
   emitStartTag(loweredName(in, i + 1, tag, loweredName_), selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));

@@ -99,6 +99,16 @@ class HTMLTokenizer {
   StartTagEnd startTagEnd_;
   // The tag's attributes (the first attributeCount_), the last text decoded and the last name that
   // had to be lowered: their space serves the next ones.
+  // An attribute of a start tag of the plain shape, by its place in the input.
+  struct PlainAttribute {
+    std::size_t nameStart;
+    std::size_t nameEnd;
+    bool nameHasUpperCase;
+    std::size_t valueStart;
+    std::size_t valueEnd;
+  };
+
+  std::vector<PlainAttribute> plainAttributes_;
   std::vector<TagAttribute> attributes_;
   std::size_t attributeCount_ = 0;
   std::vector<AttributeView> attributeViews_;
