@@ -307,12 +307,7 @@ class Archive {
       zip_error_fini(&error);
       refuse(message);
     }
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-      zip_source_free(source);
-      refuse(zip_strerror(zip_));
-    }
-    ++entries_;
+    const zip_int64_t index = addEntry(name, source);
     if (zip_set_file_compression(zip_, index, isCompressedAlready(file) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) <
         0)
       refuse(zip_strerror(zip_));
@@ -326,12 +321,7 @@ class Archive {
     if (size > 0) return addSource(name, new DeflatedFile(stream, size, mtime));
     zip_source_t* source = zip_source_buffer(zip_, nullptr, 0, 0);
     if (!source) refuse(zip_strerror(zip_));
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-      zip_source_free(source);
-      refuse(zip_strerror(zip_));
-    }
-    ++entries_;
+    const zip_int64_t index = addEntry(name, source);
     if (zip_set_file_compression(zip_, index, ZIP_CM_DEFLATE, 0) < 0 ||
         zip_file_set_mtime(zip_, index, mtime, 0) < 0)
       refuse(zip_strerror(zip_));
@@ -345,12 +335,7 @@ class Archive {
       delete state;
       refuse(zip_strerror(zip_));
     }
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-      zip_source_free(source);
-      refuse(zip_strerror(zip_));
-    }
-    ++entries_;
+    const zip_int64_t index = addEntry(name, source);
     setUnixMode(index, S_IFREG | 0644);
   }
 
@@ -365,6 +350,17 @@ class Archive {
   }
 
  private:
+  // Adds `source` under `name`, taking it over, and returns the entry's index.
+  zip_int64_t addEntry(const std::string& name, zip_source_t* source) {
+    const zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(source);
+      refuse(zip_strerror(zip_));
+    }
+    ++entries_;
+    return index;
+  }
+
   // Fixed modes, so the private folder's owner-only permissions do not travel.
   void setUnixMode(zip_int64_t index, zip_uint32_t mode) {
     const zip_uint32_t msDOSDirectory = S_ISDIR(mode) ? 0x10 : 0;
