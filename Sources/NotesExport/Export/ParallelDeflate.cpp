@@ -164,33 +164,19 @@ std::string DeflateBlocks::takeOldest() {
 
 ParallelDeflater::ParallelDeflater(const std::filesystem::path& file, int level, unsigned threads)
     : blocks_(level, threads) {
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) failWithErrno(file);
+  fd_ = FileDescriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_.isOpen()) failWithErrno(file);
   struct stat status;
-  if (::fstat(fd_, &status) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    throw std::system_error(error, std::generic_category(), file.string());
-  }
-  if (S_ISDIR(status.st_mode)) {
-    ::close(fd_);
-    throw std::system_error(EISDIR, std::generic_category(), file.string());
-  }
-  try {
-    lookahead_ = readInput();
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
+  if (::fstat(fd_.get(), &status) != 0) failWithErrno(file);
+  if (S_ISDIR(status.st_mode)) throw std::system_error(EISDIR, std::generic_category(), file.string());
+  lookahead_ = readInput();
 }
-
-ParallelDeflater::~ParallelDeflater() { ::close(fd_); }
 
 std::string ParallelDeflater::readInput() {
   std::string input(blockSize, '\0');
   std::size_t filled = 0;
   while (filled < input.size()) {
-    const ssize_t count = ::read(fd_, input.data() + filled, input.size() - filled);
+    const ssize_t count = ::read(fd_.get(), input.data() + filled, input.size() - filled);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw std::system_error(errno, std::generic_category(), "reading the file to deflate");
     if (count == 0) break;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "FileDescriptor.h"
+
 namespace ombel {
 
 // The blocks of one stream, compressed on up to `threads` threads and taken back in the stream's
@@ -76,7 +78,6 @@ class ParallelDeflater {
   // compressed at once. A file of one block is compressed on the calling thread.
   // Throws std::system_error when the file cannot be opened or read or is a folder.
   ParallelDeflater(const std::filesystem::path& file, int level, unsigned threads);
-  ~ParallelDeflater();
   ParallelDeflater(const ParallelDeflater&) = delete;
   ParallelDeflater& operator=(const ParallelDeflater&) = delete;
 
@@ -93,7 +94,7 @@ class ParallelDeflater {
  private:
   std::string readInput();
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   DeflateBlocks blocks_;
   std::string lookahead_;  // the next block's input, read early to see which block is the last
   bool inputEnded_ = false;
