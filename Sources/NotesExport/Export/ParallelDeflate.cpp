@@ -214,9 +214,7 @@ void StreamingDeflater::write(std::string_view bytes) {
   while (!bytes.empty()) {
     if (pending_.size() == DeflateBlocks::blockSize) {
       // More input follows, so the full block is not the last.
-      while (blocks_.full()) output_(blocks_.takeOldest());
-      blocks_.submit(std::move(pending_), false);
-      pending_ = std::string();
+      handOnPending(false);
     }
     if (pending_.capacity() < DeflateBlocks::blockSize) pending_.reserve(DeflateBlocks::blockSize);
     const std::size_t taken = std::min(bytes.size(), DeflateBlocks::blockSize - pending_.size());
@@ -226,10 +224,14 @@ void StreamingDeflater::write(std::string_view bytes) {
 }
 
 void StreamingDeflater::finish() {
-  while (blocks_.full()) output_(blocks_.takeOldest());
-  blocks_.submit(std::move(pending_), true);
-  pending_ = std::string();
+  handOnPending(true);
   while (!blocks_.empty()) output_(blocks_.takeOldest());
+}
+
+void StreamingDeflater::handOnPending(bool last) {
+  while (blocks_.full()) output_(blocks_.takeOldest());
+  blocks_.submit(std::move(pending_), last);
+  pending_ = std::string();
 }
 
 }  // namespace ombel

@@ -127,6 +127,9 @@ class StreamingDeflater {
   std::uint32_t crc() const { return blocks_.crc(); }  // the CRC-32 of the input, as in a ZIP entry
 
  private:
+  // Hands pending_ on as the next block, once there is room for it.
+  void handOnPending(bool last);
+
   DeflateBlocks blocks_;
   Output output_;
   std::string pending_;  // the next block's input; a full one waits to see whether it is the last
