@@ -115,6 +115,26 @@ TEST(CreatePrivateFile, RefusesAnExistingFileOrSymbolicLink) {
   EXPECT_FALSE(fs::exists(folder.path() / "nothing"));
 }
 
+// The file is written and read back through its descriptor alone; its name is gone at once, and
+// nothing already at the path is used.
+TEST(CreateUnnamedFile, LeavesNoNameAndRefusesAnExistingOne) {
+  const TemporaryFolder folder;
+  const fs::path path = folder.path() / "spill";
+  const FileDescriptor file = createUnnamedFile(path);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+  ASSERT_EQ(::pwrite(file.get(), "lines", 5, 0), 5);
+  char back[5] = {};
+  ASSERT_EQ(::pread(file.get(), back, sizeof back, 0), 5);
+  EXPECT_EQ(std::string(back, sizeof back), "lines");
+  struct stat status;
+  ASSERT_EQ(::fstat(file.get(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+  writeFileText(path, "someone else's");
+  EXPECT_THROW(createUnnamedFile(path), fs::filesystem_error);
+  EXPECT_EQ(fileText(path), "someone else's");
+}
+
 class RunFolderTest : public ::testing::Test {
  protected:
   TemporaryFolder temporary;

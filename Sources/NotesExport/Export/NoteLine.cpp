@@ -1,6 +1,5 @@
 #include "NoteLine.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +23,7 @@ constexpr std::size_t bufferSize = 1 << 20;
 }  // namespace
 
 SpilledLines::SpilledLines(const std::filesystem::path& folder)
-    : path_(folder / ("lines-" + newUUIDText() + ".jsonl")) {
-  createPrivateFile(path_);
-  descriptor_ = FileDescriptor(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
-  const int error = errno;
-  removeQuietly(path_);
-  if (!descriptor_.isOpen()) fail(path_, "cannot open the spill file", error);
-}
+    : path_(folder / ("lines-" + newUUIDText() + ".jsonl")), descriptor_(createUnnamedFile(path_)) {}
 
 void SpilledLines::add(std::string_view created, std::string_view id, std::string_view json) {
   if (lines_.size() > std::numeric_limits<std::uint32_t>::max())

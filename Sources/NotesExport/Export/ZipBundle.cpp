@@ -8,7 +8,6 @@
 #include "PrivateFolder.h"
 #include "PyText.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -37,16 +36,8 @@ namespace ombel {
 struct BundleZipper::Shared {
   // Creates the file beside `to` and removes its name at once. Throws
   // std::filesystem::filesystem_error.
-  explicit Shared(const std::filesystem::path& to) {
-    const std::filesystem::path path = to.parent_path() / ("deflating-" + newUUIDText());
-    createPrivateFile(path);
-    file = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-    const int error = errno;
-    removeQuietly(path);
-    if (!file.isOpen())
-      throw std::filesystem::filesystem_error("cannot open the file to deflate into", path,
-                                              std::error_code(error, std::generic_category()));
-  }
+  explicit Shared(const std::filesystem::path& to)
+      : file(createUnnamedFile(to.parent_path() / ("deflating-" + newUUIDText()))) {}
 
   // From the writing thread.
   void push(const std::string& block) {

@@ -133,11 +133,23 @@ void makePrivateFolder(const std::filesystem::path& path) {
     fail("cannot create folder", path, error);
 }
 
-void createPrivateFile(const std::filesystem::path& path) {
-  const FileDescriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
+namespace {
+
+FileDescriptor createFile(const std::filesystem::path& path, int access) {
+  FileDescriptor file(::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode));
   if (!file.isOpen()) fail("cannot create the file", path, errno);
   if (::fchmod(file.get(), fileMode) != 0) fail("cannot create the file", path, errno);
+  return file;
+}
+
+}  // namespace
+
+void createPrivateFile(const std::filesystem::path& path) { createFile(path, O_WRONLY); }
+
+FileDescriptor createUnnamedFile(const std::filesystem::path& path) {
+  FileDescriptor file = createFile(path, O_RDWR);
+  removeQuietly(path);
+  return file;
 }
 
 void removeQuietly(const std::filesystem::path& path) noexcept {

@@ -31,6 +31,11 @@ void makePrivateFolder(const std::filesystem::path& path);
 // there already. Throws std::filesystem::filesystem_error.
 void createPrivateFile(const std::filesystem::path& path);
 
+// Creates `path` as createPrivateFile does, open for reading and writing, and removes its name at
+// once: nothing of it is left behind however the program ends. `path` serves only in messages
+// afterwards. Throws std::filesystem::filesystem_error.
+FileDescriptor createUnnamedFile(const std::filesystem::path& path);
+
 // Removes `path` with everything in it; errors, a missing path included, are ignored.
 void removeQuietly(const std::filesystem::path& path) noexcept;
 
