@@ -375,14 +375,21 @@ class Archive {
   zip_int64_t entries_ = 0;
 };
 
-std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesystem::path& folder) {
-  std::error_code error;
+// The entries of `folder` in the order of their paths; those listed before `error` was set.
+std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesystem::path& folder,
+                                                            std::error_code& error) {
   std::filesystem::directory_iterator listing(folder, error);
   std::vector<std::filesystem::directory_entry> entries;
   for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error))
     entries.push_back(*listing);
-  if (error) refuse(folder.string() + ": " + error.message());
   std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+std::vector<std::filesystem::directory_entry> sortedEntries(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::directory_entry> entries = sortedEntries(folder, error);
+  if (error) refuse(folder.string() + ": " + error.message());
   return entries;
 }
 
@@ -424,14 +431,11 @@ BundleZipper::Entry entryOf(const std::filesystem::path& path, std::string name)
 void listContents(std::vector<BundleZipper::Entry>& into, const std::filesystem::path& folder,
                   const std::string& prefix, const std::string& leaveOut = {}) {
   std::error_code error;
-  std::filesystem::directory_iterator listing(folder, error);
-  std::vector<std::filesystem::path> names;
-  for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error))
-    names.push_back(listing->path());
+  const std::vector<std::filesystem::directory_entry> entries = sortedEntries(folder, error);
   if (error) into.push_back({prefix, std::filesystem::file_type::none});
-  std::sort(names.begin(), names.end());
   std::vector<std::filesystem::path> folders;
-  for (const std::filesystem::path& path : names) {
+  for (const auto& entry : entries) {
+    const std::filesystem::path& path = entry.path();
     const std::string name = prefix + path.filename().string();
     if (name == leaveOut) continue;
     const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
