@@ -52,15 +52,10 @@ void SpilledLines::flush() {
 
 void SpilledLines::read(std::uint64_t offset, std::uint64_t size, std::string& into) const {
   into.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got =
-        ::pread(descriptor_.get(), into.data() + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(path_, "cannot read the spill file", errno);
-    if (got == 0) fail(path_, "the spill file ended early", EIO);
-    done += static_cast<std::size_t>(got);
-  }
+  std::size_t filled = 0;
+  if (const int error = readAllAt(descriptor_.get(), offset, into.data(), into.size(), filled))
+    fail(path_, "cannot read the spill file", error);
+  if (filled < size) fail(path_, "the spill file ended early", EIO);
 }
 
 }  // namespace ombel

@@ -82,13 +82,8 @@ struct BundleZipper::Shared {
     }
     into.resize(static_cast<std::size_t>(std::min<std::uint64_t>(available, 1 << 20)));
     std::size_t filled = 0;
-    while (filled < into.size()) {
-      const ssize_t count =
-          ::pread(file.get(), into.data() + filled, into.size() - filled, static_cast<off_t>(read + filled));
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return false;
-      filled += static_cast<std::size_t>(count);
-    }
+    if (readAllAt(file.get(), read, into.data(), into.size(), filled) != 0 || filled < into.size())
+      return false;
     read += filled;
     return true;
   }

@@ -12,6 +12,7 @@
 
 #include "DumpSeparators.h"
 #include "FileDescriptor.h"
+#include "OutputFile.h"
 #include "PyText.h"
 #include "UTF8.h"
 
@@ -158,15 +159,10 @@ void DumpFile::detach() {
 
 std::string DumpFile::bytes(DumpPlace place) const {
   std::string bytes(place.size, '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::pread(descriptor_.get(), bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(place.offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failOn(path_, "cannot read the dump", errno);
-    if (got == 0) failOn(path_, "the dump ended early", EIO);
-    done += static_cast<std::size_t>(got);
-  }
+  std::size_t filled = 0;
+  if (const int error = readAllAt(descriptor_.get(), place.offset, bytes.data(), bytes.size(), filled))
+    failOn(path_, "cannot read the dump", error);
+  if (filled < bytes.size()) failOn(path_, "the dump ended early", EIO);
   return bytes;
 }
 

@@ -58,6 +58,19 @@ int writeAll(int descriptor, std::string_view bytes) {
   return 0;
 }
 
+int readAllAt(int descriptor, std::uint64_t offset, char* into, std::size_t size, std::size_t& filled) {
+  filled = 0;
+  while (filled < size) {
+    const ssize_t count =
+        ::pread(descriptor, into + filled, size - filled, static_cast<off_t>(offset + filled));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
 int copyAll(int from, int to) {
   std::string buffer(bufferLimit, '\0');
   for (;;) {

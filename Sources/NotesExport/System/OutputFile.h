@@ -2,6 +2,8 @@
 // umask: the files written here hold notes and go into private folders.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,6 +36,11 @@ class OutputFile {
 // Writes all of `bytes` to `descriptor`, calling write(2) again after a partial or interrupted
 // write. Returns 0, or the errno of the call that failed.
 int writeAll(int descriptor, std::string_view bytes);
+
+// Reads `size` bytes of `descriptor` from `offset` into `into`, calling pread(2) again after a
+// partial or interrupted read, and stores how many it read in `filled`: fewer only where the file
+// ends. Returns 0, or the errno of the call that failed.
+int readAllAt(int descriptor, std::uint64_t offset, char* into, std::size_t size, std::size_t& filled);
 
 // Copies everything from `from`, read from its current offset to its end, to `to`, calling read(2)
 // and write(2) again after a partial or interrupted call. Returns 0, or the errno of the call that
