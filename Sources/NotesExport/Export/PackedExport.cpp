@@ -25,8 +25,7 @@ class PackingTap final : public NotesFileTap {
     try {
       zipper_.emplace(bundle, zip_, size);
     } catch (const std::exception&) {
-      // No thread to pack on: pack() does it all afterwards.
-      zipper_.reset();
+      // No thread to pack on, and zipper_ stays empty: pack() does it all afterwards.
     }
   }
   void write(std::string_view text) noexcept override {
