@@ -60,7 +60,7 @@ class SpilledLines {
   void flush();
   // Where the line added as number `order` ends in the file, its line feed included.
   std::uint64_t endOf(std::size_t order) const {
-    return order + 1 < offsets_.size() ? offsets_[order + 1] : written_ + buffer_.size();
+    return order + 1 < offsets_.size() ? offsets_[order + 1] : bytes();
   }
   void read(std::uint64_t offset, std::uint64_t size, std::string& into) const;
 
