@@ -1,10 +1,7 @@
 #include "ConvertCommand.h"
 
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -14,6 +11,7 @@
 #include "ProgramName.h"
 #include "ombel/AttachmentFolder.h"
 #include "ombel/ConvertNote.h"
+#include "ombel/FileDescriptor.h"
 #include "ombel/PyJSON.h"
 #include "ombel/UTF8.h"
 
@@ -27,36 +25,11 @@ class NamesOnly : public AttachmentSink {
   void keep(const std::string&, std::string_view) override {}
 };
 
-// Writes `first` and then `second` to `fd`, in one writev when it takes them, going on after a short
-// write or an interruption. False, with errno set, when a write fails.
-bool writeAll(int fd, std::string_view first, std::string_view second) {
-  // macOS refuses a write of more than INT_MAX bytes in all.
-  constexpr std::size_t most = std::size_t{1} << 30;
-  while (!first.empty() || !second.empty()) {
-    iovec pieces[2];
-    int count = 0;
-    std::size_t room = most;
-    for (const std::string_view piece : {first, second})
-      if (!piece.empty() && room > 0) {
-        const std::size_t length = std::min(piece.size(), room);
-        pieces[count++] = {const_cast<char*>(piece.data()), length};
-        room -= length;
-      }
-    const ssize_t written = ::writev(fd, pieces, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    const std::size_t fromFirst = std::min(static_cast<std::size_t>(written), first.size());
-    first.remove_prefix(fromFirst);
-    second.remove_prefix(static_cast<std::size_t>(written) - fromFirst);
-  }
-  return true;
-}
-
 // Prints `text` and a line feed on standard output, going around std::cout, which would copy a long
 // text on its way. A failed write marks std::cout bad, so that main reports it as it reports any
 // output that did not arrive.
 void printLine(std::string_view text) {
-  if (!std::cout.flush() || !writeAll(STDOUT_FILENO, text, "\n")) std::cout.setstate(std::ios::badbit);
+  if (!std::cout.flush() || writeAll(STDOUT_FILENO, text, "\n") != 0) std::cout.setstate(std::ios::badbit);
 }
 
 }  // namespace

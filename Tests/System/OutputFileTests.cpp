@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "FileDescriptor.h"
 #include "FileText.h"
@@ -46,6 +47,39 @@ TEST(ReadAllAtTest, ReportsTheErrnoOfAFailedRead) {
   std::size_t filled = 99;
   EXPECT_EQ(readAllAt(readEnd.get(), 0, &byte, 1, filled), ESPIPE);
   EXPECT_EQ(filled, 0u);
+}
+
+// Both pieces arrive whole and in order, also when the pipe takes them in several writes.
+TEST(WriteAllTest, WritesBothPiecesWholeAndInOrder) {
+  const std::string large(300'000, 'x');  // more than a pipe holds at once
+  const struct {
+    std::string bytes;
+    std::string more;
+  } cases[] = {{"", ""}, {"abc", ""}, {"", "def"}, {"abc", "\n"}, {large, "\n"}, {large, large}};
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
+    std::string arrived;
+    std::thread reader([&] {
+      char buffer[4096];
+      for (ssize_t count; (count = ::read(readEnd.get(), buffer, sizeof buffer)) > 0;)
+        arrived.append(buffer, static_cast<std::size_t>(count));
+    });
+    const int error = writeAll(writeEnd.get(), c.bytes, c.more);
+    writeEnd.close();
+    reader.join();
+    EXPECT_EQ(error, 0) << c.bytes.size() << " " << c.more.size();
+    EXPECT_TRUE(arrived == c.bytes + c.more) << c.bytes.size() << " " << c.more.size();
+  }
+}
+
+TEST(WriteAllTest, ReportsTheErrnoOfAFailedWrite) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const FileDescriptor readEnd(ends[0]), writeEnd(ends[1]);
+  EXPECT_EQ(writeAll(readEnd.get(), "abc", "\n"), EBADF);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -46,14 +48,21 @@ void OutputFile::fail(const char* what, int error) const {
   throw std::filesystem::filesystem_error(what, path_, std::error_code(error, std::generic_category()));
 }
 
-int writeAll(int descriptor, std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (count >= 0)
-      written += static_cast<std::size_t>(count);
-    else if (errno != EINTR)
+int writeAll(int descriptor, std::string_view bytes, std::string_view more) {
+  // macOS refuses a write of more than INT_MAX bytes in all.
+  constexpr std::size_t most = std::size_t{1} << 30;
+  while (!bytes.empty() || !more.empty()) {
+    const std::size_t first = std::min(bytes.size(), most);
+    iovec pieces[2] = {{const_cast<char*>(bytes.data()), first},
+                       {const_cast<char*>(more.data()), std::min(more.size(), most - first)}};
+    const ssize_t count = ::writev(descriptor, pieces, 2);
+    if (count < 0) {
+      if (errno == EINTR) continue;
       return errno;
+    }
+    const std::size_t fromBytes = std::min(static_cast<std::size_t>(count), bytes.size());
+    bytes.remove_prefix(fromBytes);
+    more.remove_prefix(static_cast<std::size_t>(count) - fromBytes);
   }
   return 0;
 }

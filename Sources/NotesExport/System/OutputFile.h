@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "FileDescriptor.h"  // writeAll
+
 namespace ombel {
 
 class OutputFile {
@@ -32,10 +34,6 @@ class OutputFile {
   int descriptor_;
   std::string buffer_;
 };
-
-// Writes all of `bytes` to `descriptor`, calling write(2) again after a partial or interrupted
-// write. Returns 0, or the errno of the call that failed.
-int writeAll(int descriptor, std::string_view bytes);
 
 // Reads `size` bytes of `descriptor` from `offset` into `into`, calling pread(2) again after a
 // partial or interrupted read, and stores how many it read in `filled`: fewer only where the file

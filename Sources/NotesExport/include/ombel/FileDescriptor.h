@@ -1,8 +1,9 @@
-// An owned POSIX file descriptor, closed when the owner goes away.
+// An owned POSIX file descriptor, closed when the owner goes away, and writing a whole buffer to one.
 #pragma once
 
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
 
 namespace ombel {
@@ -32,5 +33,10 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes all of `bytes` and then all of `more` to `descriptor`, in one writev(2) when it takes them,
+// calling it again after a partial or interrupted write. Returns 0, or the errno of the call that
+// failed.
+int writeAll(int descriptor, std::string_view bytes, std::string_view more = {});
 
 }  // namespace ombel
