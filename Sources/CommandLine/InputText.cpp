@@ -85,7 +85,6 @@ void InputText::map(int fd, std::size_t size) {
   void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) return;  // a file system that cannot map files: read it instead
   mapped_ = mapped;
-  mappedSize_ = size;
   text_ = std::string_view(static_cast<const char*>(mapped), size);
   ombel::lostLine = &lostLine_;
   struct sigaction action {};
@@ -96,7 +95,7 @@ void InputText::map(int fd, std::size_t size) {
 
 InputText::~InputText() {
   if (mapped_ == nullptr) return;
-  ::munmap(mapped_, mappedSize_);
+  ::munmap(mapped_, text_.size());
   ::sigaction(SIGBUS, &previous_, nullptr);
   ombel::lostLine = nullptr;
 }

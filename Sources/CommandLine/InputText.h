@@ -33,8 +33,7 @@ class InputText {
 
   std::string lostLine_;
   std::string read_;
-  void* mapped_ = nullptr;
-  std::size_t mappedSize_ = 0;
+  void* mapped_ = nullptr;  // text_ lies there when it is not null
   struct sigaction previous_ {};
   std::string_view text_;
 };
