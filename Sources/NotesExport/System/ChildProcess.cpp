@@ -84,12 +84,11 @@ Pipe makeEndNoticePipe() {
   return pipe;
 }
 
-// Waits at most `limit` for one of `descriptors` to be ready, as poll(2) does, and returns how many
-// are. select(2) does the waiting where it can, since it counts microseconds, which the shortest
-// polling intervals need, where poll counts whole milliseconds; poll takes over for a descriptor
-// beyond what select's sets hold.
+// Waits at most `limit` (from zero to a day) for one of `descriptors` to be ready, as poll(2) does,
+// and returns how many are. select(2) does the waiting where it can, since it counts microseconds,
+// which the shortest polling intervals need, where poll counts whole milliseconds; poll takes over
+// for a descriptor beyond what select's sets hold.
 int waitForDescriptors(std::span<pollfd> descriptors, Clock::duration limit) {
-  limit = std::clamp<Clock::duration>(limit, Clock::duration::zero(), std::chrono::hours(24));
   for (pollfd& each : descriptors) each.revents = 0;
   if (std::any_of(descriptors.begin(), descriptors.end(),
                   [](const pollfd& each) { return each.fd >= FD_SETSIZE; }))
