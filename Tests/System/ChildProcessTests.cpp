@@ -141,7 +141,7 @@ TEST(ChildProcessTest, ChildHoldsOnlyTheEndNoticeBeyondItsStandardStreams) {
 
 // The end of file on the notice is a hint, not the end itself: a child that passed it on to its own
 // child, closed it, or wrote on it is still collected, with its own status.
-TEST(ChildProcessTest, EndIsCollectedWhatheverTheChildDidWithTheNotice) {
+TEST(ChildProcessTest, EndIsCollectedWhateverTheChildDidWithTheNotice) {
   const struct {
     const char* command;
     int code;
