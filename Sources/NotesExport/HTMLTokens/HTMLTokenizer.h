@@ -97,8 +97,6 @@ class HTMLTokenizer {
   std::size_t noGreaterThanFrom_ = std::string::npos;
   std::array<std::size_t, searchedPatternCount> noMatchFrom_ = filledWithNone();
   StartTagEnd startTagEnd_;
-  // The tag's attributes (the first attributeCount_), the last text decoded and the last name that
-  // had to be lowered: their space serves the next ones.
   // An attribute of a start tag of the plain shape, by its place in the input.
   struct PlainAttribute {
     std::size_t nameStart;
@@ -108,6 +106,8 @@ class HTMLTokenizer {
     std::size_t valueEnd;
   };
 
+  // The plain tag's attributes as found, the tag's attributes (the first attributeCount_), the last
+  // text decoded and the last name that had to be lowered: their space serves the next ones.
   std::vector<PlainAttribute> plainAttributes_;
   std::vector<TagAttribute> attributes_;
   std::size_t attributeCount_ = 0;
