@@ -253,31 +253,28 @@ TEST_F(ZipBundleTest, PackingWhileTheNotesAreWrittenPacksTheFolderAsFinishFindsI
   const std::string later = "{\"later\":true}\n";
   struct Case {
     const char* name;
-    std::function<void(BundleZipper&)> meanwhile;  // after the notes are complete
+    std::function<void()> meanwhile;  // after the notes are complete
     std::string notesHandedOn;
-    std::string notesFile;
   };
   const std::vector<Case> cases = {
-      {"a picture added", [&](BundleZipper&) { writeFileText(bundle / picture, "\xff\xd8\xff"); }, notes,
-       notes},
-      {"the manifest changed", [&](BundleZipper&) { writeFileText(bundle / "manifest.json", "{}"); }, notes,
-       notes},
-      {"the notes file rewritten", [&](BundleZipper&) { writeFileText(bundle / "notes.jsonl", later); },
-       notes, notes},
-      {"fewer notes handed on than written", [](BundleZipper&) {}, notes.substr(1), notes},
+      {"a picture added", [&] { writeFileText(bundle / picture, "\xff\xd8\xff"); }, notes},
+      {"the manifest changed", [&] { writeFileText(bundle / "manifest.json", "{}"); }, notes},
+      {"the notes file rewritten", [&] { writeFileText(bundle / "notes.jsonl", later); }, notes},
+      {"fewer notes handed on than written", [] {}, notes.substr(1)},
   };
   for (const Case& c : cases) {
     SetUp();
     std::filesystem::remove_all(bundle / "attachments");
     std::filesystem::create_directories(bundle / "attachments");
-    writeFileText(bundle / "notes.jsonl", c.notesFile);
+    writeFileText(bundle / "notes.jsonl", notes);
     {
-      BundleZipper zipper(bundle, archive, c.notesFile.size());
+      BundleZipper zipper(bundle, archive, notes.size());
       zipper.write(c.notesHandedOn);
       zipper.endNotes();
-      // Give the packing thread time to have packed the folder as it was.
+      // Most often the packing thread has packed the folder as it was by now, so that the change
+      // comes after it; either way the archive must be the folder as finish() finds it.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      c.meanwhile(zipper);
+      c.meanwhile();
       zipper.finish();
     }
     const auto packed = readArchive(archive);
