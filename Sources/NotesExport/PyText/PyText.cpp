@@ -68,22 +68,20 @@ constexpr auto whitespace = [](char32_t scalar) { return isPyWhitespace(scalar);
 // whole scalar: such an end needs no decoding.
 bool isPrintableASCII(char c) { return c > ' ' && c < 0x7F; }
 
+// pyStripping of white space at the ends asked for; an end that is printable ASCII is left alone.
+template <bool left, bool right>
+std::string_view stripWhitespace(std::string_view text) {
+  const bool fromLeft = left && !text.empty() && !isPrintableASCII(text.front());
+  const bool fromRight = right && !text.empty() && !isPrintableASCII(text.back());
+  if (!fromLeft && !fromRight) return text;
+  return pyStripping(text, fromLeft, fromRight, whitespace);
+}
+
 }  // namespace
 
-std::string_view pyStrip(std::string_view text) {
-  if (text.empty() || (isPrintableASCII(text.front()) && isPrintableASCII(text.back()))) return text;
-  return pyStripping(text, true, true, whitespace);
-}
-
-std::string_view pyLStrip(std::string_view text) {
-  if (text.empty() || isPrintableASCII(text.front())) return text;
-  return pyStripping(text, true, false, whitespace);
-}
-
-std::string_view pyRStrip(std::string_view text) {
-  if (text.empty() || isPrintableASCII(text.back())) return text;
-  return pyStripping(text, false, true, whitespace);
-}
+std::string_view pyStrip(std::string_view text) { return stripWhitespace<true, true>(text); }
+std::string_view pyLStrip(std::string_view text) { return stripWhitespace<true, false>(text); }
+std::string_view pyRStrip(std::string_view text) { return stripWhitespace<false, true>(text); }
 
 std::string_view pyLStrip(std::string_view text, std::string_view chars) {
   return pyStripping(text, true, false, ScalarSet(chars));
