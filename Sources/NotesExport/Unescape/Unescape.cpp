@@ -126,14 +126,13 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out)
 }  // namespace
 
 std::string pyUnescape(std::string text) {
-  if (text.find('&') == std::string::npos) return text;
+  const std::size_t ampersand = text.find('&');
+  if (ampersand == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
-  appendUnescaped(out, text);
+  appendUnescaped(out, text, ampersand);
   return out;
 }
-
-void appendUnescaped(std::string& out, std::string_view text) { appendUnescaped(out, text, text.find('&')); }
 
 void appendUnescaped(std::string& out, std::string_view text, std::size_t firstAmpersand) {
   std::size_t amp = firstAmpersand;

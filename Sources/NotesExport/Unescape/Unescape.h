@@ -11,9 +11,8 @@ namespace ombel {
 // html.unescape. A text without "&" is handed back as it came, without a copy.
 std::string pyUnescape(std::string text);
 
-// Appends html.unescape of `text` to `out`, for callers that keep one buffer for many texts. A caller
-// that has already found the first "&" of `text` says where.
-void appendUnescaped(std::string& out, std::string_view text);
+// Appends html.unescape of `text` to `out`, for callers that keep one buffer for many texts and have
+// already looked for an "&": `firstAmpersand` is text.find('&') (npos appends `text` as it is).
 void appendUnescaped(std::string& out, std::string_view text, std::size_t firstAmpersand);
 
 // The HTML5 named character references: name (with its ";", if any) to replacement, 2231 names.
