@@ -2,6 +2,8 @@
 // and the bodies dump of a range of large notes, with and without separators in their free texts.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DumpRecords.h"
@@ -53,6 +55,20 @@ void rangeOf100NotesOf30KB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * dump.size()));
 }
 BENCHMARK(rangeOf100NotesOf30KB)->Unit(benchmark::kMillisecond);
+
+// Finding the records of a range of 100 notes of about `state.range(0)` bytes in its file: what the
+// run's thread does with every range before the bodies are read on the converting thread.
+void recordsOfARangeFile(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("ombel-bench-dump-" + std::to_string(state.range(0)));
+  const std::string dump = rangeDump(static_cast<std::size_t>(state.range(0)));
+  std::ofstream(path, std::ios::binary) << dump;
+  const DumpFile file(path);
+  for (auto _ : state) benchmark::DoNotOptimize(file.records(0));
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * dump.size()));
+}
+BENCHMARK(recordsOfARangeFile)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ombel

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -176,13 +177,15 @@ DumpPlaces DumpFile::records(std::size_t fixedAfter, bool (*lastFits)(std::strin
   if (!descriptor_.isOpen()) return {};
   std::vector<Separator> separators;
   std::uint64_t size = 0;
-  std::string block(1 << 20, '\0');
+  // Left unfilled: filling a block for every range would cost more than scanning what is read.
+  constexpr std::size_t blockSize = 1 << 20;
+  const std::unique_ptr<char[]> block(new char[blockSize]);
   for (;;) {
-    const ssize_t got = ::pread(descriptor_.get(), block.data(), block.size(), static_cast<off_t>(size));
+    const ssize_t got = ::pread(descriptor_.get(), block.get(), blockSize, static_cast<off_t>(size));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) failOn(path_, "cannot read the dump", errno);
     if (got == 0) break;
-    separators = separatorsIn(std::string_view(block.data(), static_cast<std::size_t>(got)), size,
+    separators = separatorsIn(std::string_view(block.get(), static_cast<std::size_t>(got)), size,
                               std::move(separators));
     size += static_cast<std::uint64_t>(got);
   }
