@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DumpRecords.h"
 #include "NoteListing.h"
@@ -56,19 +57,25 @@ void rangeOf100NotesOf30KB(benchmark::State& state) {
 }
 BENCHMARK(rangeOf100NotesOf30KB)->Unit(benchmark::kMillisecond);
 
-// Finding the records of a range of 100 notes of about `state.range(0)` bytes in its file: what the
-// run's thread does with every range before the bodies are read on the converting thread.
-void recordsOfARangeFile(benchmark::State& state) {
+// Finding the records of a range of 100 notes of about `state.range(0)` bytes in its file and reading
+// their ids: what the run's thread does with every range before the bodies are read on the
+// converting thread.
+void idsOfARangeFile(benchmark::State& state) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("ombel-bench-dump-" + std::to_string(state.range(0)));
   const std::string dump = rangeDump(static_cast<std::size_t>(state.range(0)));
   std::ofstream(path, std::ios::binary) << dump;
   const DumpFile file(path);
-  for (auto _ : state) benchmark::DoNotOptimize(file.records(0));
+  for (auto _ : state) {
+    const DumpPlaces places = file.records(0);
+    std::vector<DumpPlace> ids;
+    for (const std::vector<DumpPlace>& fields : places.records) ids.push_back(fields[0]);
+    benchmark::DoNotOptimize(file.texts(ids));
+  }
   std::filesystem::remove(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * dump.size()));
 }
-BENCHMARK(recordsOfARangeFile)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(idsOfARangeFile)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ombel

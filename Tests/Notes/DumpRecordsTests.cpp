@@ -159,10 +159,17 @@ Records readInPlace(const std::filesystem::path& path, std::size_t fixedAfter,
   const DumpPlaces places = file.records(fixedAfter, lastFits);
   unreadable = places.unreadable;
   Records records;
+  std::vector<DumpPlace> everyField;
   for (const std::vector<DumpPlace>& fields : places.records) {
     std::vector<std::string>& texts = records.emplace_back();
     for (const DumpPlace& field : fields) texts.push_back(file.text(field));
+    everyField.insert(everyField.end(), fields.begin(), fields.end());
   }
+  // Read together, the same fields give the same texts.
+  std::vector<std::string> oneByOne;
+  for (const std::vector<std::string>& texts : records)
+    oneByOne.insert(oneByOne.end(), texts.begin(), texts.end());
+  EXPECT_EQ(file.texts(everyField), oneByOne);
   return records;
 }
 

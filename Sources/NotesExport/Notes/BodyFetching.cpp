@@ -61,9 +61,13 @@ RangeRecords fetchRangeRecords(const Environment& environment, std::string_view 
         "Notes wrote " + (counted ? std::to_string(*counted) : "an unknown number of") +
         (counted == 1 ? " body" : " bodies") + ", but " + std::to_string(records) + " could be read" +
         (read.unreadable > 0 ? " and " + std::to_string(read.unreadable) + " not" : ""));
+  std::vector<DumpPlace> idPlaces;
+  idPlaces.reserve(read.records.size());
+  for (const std::vector<DumpPlace>& fields : read.records) idPlaces.push_back(fields[0]);
+  const std::vector<std::string> ids = range.file->texts(idPlaces);
   range.records.reserve(read.records.size());
-  for (const std::vector<DumpPlace>& fields : read.records)
-    range.records.emplace_back(pyStrip(range.file->text(fields[0])), fields[1]);
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    range.records.emplace_back(pyStrip(ids[i]), read.records[i][1]);
   return range;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "DumpSeparators.h"
 #include "FileDescriptor.h"
@@ -130,6 +131,10 @@ std::vector<Separator> separatorsIn(std::string_view bytes, std::uint64_t offset
   throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+// Fields end at ASCII separators, where no UTF-8 sequence and no CR LF pair can run across, so a
+// field reads the same alone as within the whole dump.
+std::string fieldText(std::string bytes) { return pyUniversalNewlines(decodeUTF8(std::move(bytes))); }
+
 }  // namespace
 
 DumpRecords readDumpRecords(std::string_view dump, std::size_t fixedAfter,
@@ -167,10 +172,27 @@ std::string DumpFile::bytes(DumpPlace place) const {
   return bytes;
 }
 
-std::string DumpFile::text(DumpPlace place) const {
-  // Fields end at ASCII separators, where no UTF-8 sequence and no CR LF pair can run across, so a
-  // field reads the same alone as within the whole dump.
-  return pyUniversalNewlines(decodeUTF8(bytes(place)));
+std::string DumpFile::text(DumpPlace place) const { return fieldText(bytes(place)); }
+
+std::vector<std::string> DumpFile::texts(const std::vector<DumpPlace>& places) const {
+  constexpr std::uint64_t windowSize = 64 * 1024;
+  std::string window;
+  std::uint64_t windowAt = 0;
+  std::vector<std::string> texts;
+  texts.reserve(places.size());
+  for (const DumpPlace& place : places) {
+    if (place.offset < windowAt || place.offset + place.size > windowAt + window.size()) {
+      window.resize(std::max(place.size, windowSize));
+      std::size_t filled = 0;
+      if (const int error = readAllAt(descriptor_.get(), place.offset, window.data(), window.size(), filled))
+        failOn(path_, "cannot read the dump", error);
+      if (filled < place.size) failOn(path_, "the dump ended early", EIO);
+      window.resize(filled);
+      windowAt = place.offset;
+    }
+    texts.push_back(fieldText(window.substr(place.offset - windowAt, place.size)));
+  }
+  return texts;
 }
 
 DumpPlaces DumpFile::records(std::size_t fixedAfter, bool (*lastFits)(std::string_view)) const {

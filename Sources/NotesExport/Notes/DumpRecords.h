@@ -68,6 +68,9 @@ class DumpFile {
   DumpPlaces records(std::size_t fixedAfter, bool (*lastFits)(std::string_view field) = nullptr) const;
   // The text of one field. Throws std::filesystem::filesystem_error.
   std::string text(DumpPlace place) const;
+  // The text of each of `places`, which lie in ascending order, as text() reads each: fields close to
+  // each other, such as the ids of a range of notes, come from one read. Throws as text() does.
+  std::vector<std::string> texts(const std::vector<DumpPlace>& places) const;
   // Removes the file's name, keeping it open for reading, so that the path can be written anew.
   // Throws std::filesystem::filesystem_error.
   void detach();
