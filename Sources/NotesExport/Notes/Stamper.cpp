@@ -4,6 +4,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -12,54 +13,17 @@
 #include <stdexcept>
 
 #include "PyText.h"
+#include "StampText.h"
+#include "ZoneOffsets.h"
 
 namespace ombel {
 
 namespace {
 
-constexpr double millisecondsPerSecond = 1000;
-
-std::string utf8(const icu::UnicodeString& text) {
-  std::string out;
-  return text.toUTF8String(out);
-}
+constexpr std::int64_t millisecondsPerSecond = 1000;
 
 std::unique_ptr<icu::TimeZone> createZone(const std::string& zoneID) {
   return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID)));
-}
-
-// Proleptic Gregorian: without this ICU counts days before 15 October 1582 in the Julian calendar.
-std::unique_ptr<icu::GregorianCalendar> createCalendar(const icu::TimeZone& zone, bool lenient) {
-  UErrorCode status = U_ZERO_ERROR;
-  auto calendar = std::make_unique<icu::GregorianCalendar>(zone, icu::Locale("en_US_POSIX"), status);
-  calendar->setGregorianChange(-std::numeric_limits<double>::infinity(), status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU calendar: ") + u_errorName(status));
-  calendar->setLenient(lenient);
-  return calendar;
-}
-
-struct WallClock {
-  std::int32_t year, month, day, hour, minute, second;  // month 0 to 11, as ICU counts
-  friend bool operator==(const WallClock&, const WallClock&) = default;
-};
-
-std::optional<WallClock> wallClockAt(icu::Calendar& calendar, UDate instant) {
-  UErrorCode status = U_ZERO_ERROR;
-  calendar.setTime(instant, status);
-  const WallClock wall{calendar.get(UCAL_EXTENDED_YEAR, status), calendar.get(UCAL_MONTH, status),
-                       calendar.get(UCAL_DATE, status),          calendar.get(UCAL_HOUR_OF_DAY, status),
-                       calendar.get(UCAL_MINUTE, status),        calendar.get(UCAL_SECOND, status)};
-  if (U_FAILURE(status)) return std::nullopt;
-  return wall;
-}
-
-std::optional<UDate> instantOf(icu::Calendar& calendar, const WallClock& wall) {
-  UErrorCode status = U_ZERO_ERROR;
-  calendar.clear();  // the era is AD once cleared; callers pass years 1 to 9999
-  calendar.set(wall.year, wall.month, wall.day, wall.hour, wall.minute, wall.second);
-  const UDate instant = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return instant;
 }
 
 // ICU hands out Etc/Unknown for an id it does not know, and "Etc/Unknown" itself names no real zone.
@@ -68,8 +32,38 @@ bool isKnown(const icu::TimeZone& zone) {
   return zone.getID(id) != icu::TimeZone::getUnknown().getID(unknown);
 }
 
+// Proleptic Gregorian: without this ICU counts days before 15 October 1582 in the Julian calendar.
+std::unique_ptr<icu::SimpleDateFormat> createFormatter(const icu::TimeZone& zone) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::GregorianCalendar calendar(zone, icu::Locale("en_US_POSIX"), status);
+  calendar.setGregorianChange(-std::numeric_limits<double>::infinity(), status);
+  auto formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ssxxxxx"),
+                                                           icu::Locale("en_US_POSIX"), status);
+  if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU date format: ") + u_errorName(status));
+  formatter->setCalendar(calendar);
+  formatter->setTimeZone(zone);
+  return formatter;
+}
+
+std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
+  return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// The digits the listing script writes, read without strtod: up to 15 of them are below 10^15 and
+// exact in a double, so strtod and truncation would give this same integer.
+std::optional<std::int64_t> plainDigits(std::string_view piece) {
+  if (piece.empty() || piece.size() > 15) return std::nullopt;
+  std::int64_t number = 0;
+  for (const char digit : piece) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
 // POSIX strtod in the POSIX locale, whatever locale the process has set.
 std::optional<std::int64_t> readNumber(std::string_view piece) {
+  if (const std::optional<std::int64_t> number = plainDigits(piece)) return number;
   static const locale_t posix = newlocale(LC_ALL_MASK, "C", locale_t(0));
   const std::string text(pyStrip(piece));
   if (text.empty()) return std::nullopt;
@@ -80,134 +74,95 @@ std::optional<std::int64_t> readNumber(std::string_view piece) {
   return static_cast<std::int64_t>(number);
 }
 
+// pySplit at ",", for exactly four pieces and without building the list; "," is ASCII, so each of
+// its bytes is a whole scalar.
+std::optional<std::array<std::string_view, 4>> fourPieces(std::string_view text) {
+  std::array<std::string_view, 4> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) return std::nullopt;
+    pieces[i] = text.substr(start, comma - start);
+    start = comma + 1;
+  }
+  pieces[3] = text.substr(start);
+  if (pieces[3].find(',') != std::string_view::npos) return std::nullopt;
+  return pieces;
+}
+
 }  // namespace
 
 bool isKnownTimeZone(const std::string& zoneID) { return isKnown(*createZone(zoneID)); }
 
-// `utc` is strict, so an instant outside ICU's range fails instead of being pinned to its end;
-// `local` is lenient, so a wall-clock time skipped by a clock change still gives an instant.
-struct Stamper::Calendars {
-  std::unique_ptr<icu::TimeZone> zone;
-  std::unique_ptr<icu::GregorianCalendar> utc;
-  std::unique_ptr<icu::GregorianCalendar> local;
+struct Stamper::Zone {
+  explicit Zone(std::unique_ptr<icu::TimeZone> zone)
+      : formatter(createFormatter(*zone)), offsets(std::move(zone)) {}
+
+  // ICU's own formatter, for the instants whose text stampText does not cover.
   std::unique_ptr<icu::SimpleDateFormat> formatter;
-  mutable std::mutex mutex;  // the calendars keep state between setting and reading fields
+  ZoneOffsets offsets;
+  mutable std::mutex mutex;  // the formatter keeps state between setting and reading its fields
+
+  // The stamp of an instant in milliseconds since 1970 whose offset the zone gives as `offset`.
+  std::string formatted(std::int64_t instant, std::optional<std::int32_t> offset) const {
+    if (offset && *offset % millisecondsPerSecond == 0) {
+      const std::int64_t local = floorDivide(instant + *offset, millisecondsPerSecond);
+      if (local >= firstStampSecond && local < endStampSecond)
+        return stampText(local, static_cast<std::int32_t>(*offset / millisecondsPerSecond));
+    }
+    const std::lock_guard lock(mutex);
+    icu::UnicodeString text;
+    std::string out;
+    return formatter->format(static_cast<UDate>(instant), text).toUTF8String(out);
+  }
 };
 
-namespace {
-
-void appendDigits(std::string& out, std::int32_t value, int digits) {
-  char text[4];
-  for (int at = digits - 1; at >= 0; --at, value /= 10) text[at] = static_cast<char>('0' + value % 10);
-  out.append(text, static_cast<std::size_t>(digits));
-}
-
-// "yyyy-MM-dd'T'HH:mm:ssxxxxx" written out from the local calendar's fields, which is what the
-// formatter makes of them at a fraction of its cost: "xxxxx" is the offset as +HH:MM, or +HH:MM:SS
-// when it has seconds (the local mean times before standard zones). The formatter itself takes the
-// years it writes otherwise. The caller holds the lock of the calendar and the formatter.
-std::string formatted(icu::Calendar& local, const icu::SimpleDateFormat& formatter, UDate instant) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::optional<WallClock> wall = wallClockAt(local, instant);
-  const std::int32_t offset = local.get(UCAL_ZONE_OFFSET, status) + local.get(UCAL_DST_OFFSET, status);
-  if (!wall || U_FAILURE(status) || wall->year < 1 || wall->year > 9999 || offset % 1000 != 0) {
-    icu::UnicodeString text;
-    return utf8(formatter.format(instant, text));
-  }
-  std::string out;
-  out.reserve(25);
-  appendDigits(out, wall->year, 4);
-  out += '-';
-  appendDigits(out, wall->month + 1, 2);
-  out += '-';
-  appendDigits(out, wall->day, 2);
-  out += 'T';
-  appendDigits(out, wall->hour, 2);
-  out += ':';
-  appendDigits(out, wall->minute, 2);
-  out += ':';
-  appendDigits(out, wall->second, 2);
-  out += offset < 0 ? '-' : '+';
-  const std::int32_t seconds = (offset < 0 ? -offset : offset) / 1000;
-  appendDigits(out, seconds / 3600, 2);
-  out += ':';
-  appendDigits(out, seconds / 60 % 60, 2);
-  if (seconds % 60 != 0) {
-    out += ':';
-    appendDigits(out, seconds % 60, 2);
-  }
-  return out;
-}
-
-}  // namespace
-
 Stamper::Stamper(const std::string& zoneID) {
-  auto calendars = std::make_shared<Calendars>();
-  calendars->zone = createZone(zoneID);
-  if (!isKnown(*calendars->zone)) throw std::invalid_argument("unknown time zone: " + zoneID);
-  // ICU always has "UTC"; were it missing, Etc/Unknown would stand in with the same zero offset.
-  calendars->utc = createCalendar(*createZone("UTC"), false);
-  calendars->local = createCalendar(*calendars->zone, true);
-  UErrorCode status = U_ZERO_ERROR;
-  calendars->formatter = std::make_unique<icu::SimpleDateFormat>(
-      icu::UnicodeString(u"yyyy-MM-dd'T'HH:mm:ssxxxxx"), icu::Locale("en_US_POSIX"), status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU date format: ") + u_errorName(status));
-  calendars->formatter->setCalendar(*calendars->local);
-  calendars->formatter->setTimeZone(*calendars->zone);
-  calendars_ = std::move(calendars);
+  std::unique_ptr<icu::TimeZone> zone = createZone(zoneID);
+  if (!isKnown(*zone)) throw std::invalid_argument("unknown time zone: " + zoneID);
+  zone_ = std::make_shared<const Zone>(std::move(zone));
 }
 
 std::optional<std::string> Stamper::field(std::string_view text) const {
-  const std::vector<std::string_view> pieces = pySplit(text, U',');
-  if (pieces.size() != 4) return std::nullopt;
+  const std::optional<std::array<std::string_view, 4>> pieces = fourPieces(text);
+  if (!pieces) return std::nullopt;
   std::int64_t numbers[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::optional<std::int64_t> number = readNumber(pieces[i]);
+    const std::optional<std::int64_t> number = readNumber((*pieces)[i]);
     if (!number) return std::nullopt;
     numbers[i] = *number;
   }
   return stamp(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
+// The wall-clock time is first read as UTC, in the proleptic Gregorian calendar, for its days to
+// roll over; the zone then gives the instant that shows it.
 std::optional<std::string> Stamper::stamp(std::int64_t year, std::int64_t month, std::int64_t day,
                                           std::int64_t seconds) const {
   if (year < 1 || year > 9999 || !isValidDay(year, month, day)) return std::nullopt;
-  const std::lock_guard lock(calendars_->mutex);
-  icu::Calendar& utc = *calendars_->utc;
-  icu::Calendar& local = *calendars_->local;
+  using namespace std::chrono;
+  const sys_days date =
+      std::chrono::year(static_cast<int>(year)) / static_cast<unsigned>(month) / static_cast<unsigned>(day);
+  const std::int64_t wallSeconds = sys_seconds(date).time_since_epoch().count() + seconds;
+  if (wallSeconds < firstStampSecond || wallSeconds >= endStampSecond) return std::nullopt;
 
-  const WallClock date{static_cast<std::int32_t>(year),
-                       static_cast<std::int32_t>(month - 1),
-                       static_cast<std::int32_t>(day),
-                       0,
-                       0,
-                       0};
-  const std::optional<UDate> midnight = instantOf(utc, date);
-  if (!midnight) return std::nullopt;
-  const UDate wall = *midnight + static_cast<double>(seconds) * millisecondsPerSecond;
-  const std::optional<WallClock> wc = wallClockAt(utc, wall);
-  if (!wc || wc->year < 1 || wc->year > 9999) return std::nullopt;
-
-  const std::optional<UDate> guess = instantOf(local, *wc);
-  if (!guess) return std::nullopt;
-  UDate result = *guess;
-  if (wallClockAt(local, *guess) != wc) {
-    // The wall-clock time does not exist in the zone: read it with the offset in force at guess.
-    if (const std::optional<UDate> naive = instantOf(utc, *wc)) {
-      UErrorCode status = U_ZERO_ERROR;
-      std::int32_t raw = 0, dst = 0;
-      calendars_->zone->getOffset(*guess, false, raw, dst, status);
-      if (U_FAILURE(status)) return std::nullopt;
-      result = *naive - (raw + dst);
-    }
-  }
-  return formatted(local, *calendars_->formatter, result);
+  const std::int64_t wall = wallSeconds * millisecondsPerSecond;
+  const std::optional<std::int32_t> wallOffset = zone_->offsets.ofWallClock(wall);
+  if (!wallOffset) return std::nullopt;
+  const std::int64_t guess = wall - *wallOffset;
+  const std::optional<std::int32_t> guessOffset = zone_->offsets.at(guess);
+  if (!guessOffset) return std::nullopt;
+  // A wall-clock time that the zone skips does not read back from its guess: it is read with the
+  // offset in force at the guess instead.
+  const bool readsBack = floorDivide(guess + *guessOffset, millisecondsPerSecond) == wallSeconds;
+  if (readsBack) return zone_->formatted(guess, guessOffset);
+  const std::int64_t result = wall - *guessOffset;
+  return zone_->formatted(result, zone_->offsets.at(result));
 }
 
 std::string Stamper::format(std::chrono::system_clock::time_point instant) const {
   const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(instant.time_since_epoch());
-  const std::lock_guard lock(calendars_->mutex);
-  return formatted(*calendars_->local, *calendars_->formatter, static_cast<UDate>(milliseconds.count()));
+  return zone_->formatted(milliseconds.count(), zone_->offsets.at(milliseconds.count()));
 }
 
 bool isValidDay(std::int64_t year, std::int64_t month, std::int64_t day) {

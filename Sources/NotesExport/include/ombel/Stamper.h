@@ -31,8 +31,8 @@ class Stamper {
   std::string format(std::chrono::system_clock::time_point instant) const;
 
  private:
-  struct Calendars;
-  std::shared_ptr<const Calendars> calendars_;  // copies share the calendars and the formatter
+  struct Zone;
+  std::shared_ptr<const Zone> zone_;  // copies share the zone and its formatter
 };
 
 // Whether the day exists in the month of the proleptic Gregorian calendar; false for a month outside
