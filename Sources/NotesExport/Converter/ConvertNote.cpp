@@ -1,5 +1,6 @@
 #include "ConvertNote.h"
 
+#include <optional>
 #include <utility>
 
 #include "HTMLTokenizer.h"
@@ -67,9 +68,54 @@ std::string convertedBody(std::size_t htmlSize, AttachmentSink& attachments, Con
   NoteConverter converter(attachments, htmlSize);
   ConverterFeed feed(converter);
   tokenize(feed);
-  note.names = converter.names();
+  note.names = converter.takeNames();
   return converter.result();
 }
+
+// A converter and a tokenizer that a thread keeps from one note to the next, so that a short note
+// costs few allocations besides its own text. Each starts over on every note as a new one would.
+class Workspace {
+ public:
+  explicit Workspace(AttachmentSink& attachments)
+      : converter_(attachments), feed_(converter_), tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
+
+  // The one of the thread, or null while it is busy (a sink that converts a note of its own).
+  static Workspace* forThisThread(AttachmentSink& attachments) {
+    thread_local std::optional<Workspace> workspace;
+    if (!workspace) workspace.emplace(attachments);
+    return workspace->busy_ ? nullptr : &*workspace;
+  }
+
+  // As the function convertedBody does; `taken`, when given, holds the body and is freed once the
+  // body has been read.
+  std::string convertedBody(std::string_view html, AttachmentSink& attachments, ConvertedNote& note,
+                            std::string* taken = nullptr) {
+    busy_ = true;
+    const Done done{busy_};
+    converter_.restart(attachments, html.size());
+    tokenizer_.restart(html);
+    tokenizer_.goahead(false);
+    tokenizer_.goahead(true);
+    tokenizer_.restart({});
+    if (taken) std::string().swap(*taken);
+    note.names = converter_.takeNames();
+    return converter_.result();
+  }
+
+ private:
+  struct Done {
+    bool& busy;
+    ~Done() { busy = false; }
+  };
+
+  NoteConverter converter_;
+  ConverterFeed feed_;
+  HTMLTokenizer tokenizer_;
+  bool busy_ = false;
+};
+
+// Long bodies get a converter and a tokenizer of their own, sized for them and freed after them.
+constexpr std::size_t longestReusingBody = 1 << 20;
 
 // Puts the note's name above the body when it says more than the first line.
 ConvertedNote finished(ConvertedNote note, std::string body, std::string_view name) {
@@ -98,16 +144,28 @@ ConvertedNote finished(ConvertedNote note, std::string body, std::string_view na
 
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
-  std::string body = convertedBody(html.size(), attachments, note,
-                                   [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
+  std::string body;
+  if (Workspace* workspace =
+          html.size() < longestReusingBody ? Workspace::forThisThread(attachments) : nullptr)
+    body = workspace->convertedBody(html, attachments, note);
+  else
+    body = convertedBody(html.size(), attachments, note,
+                         [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
   return finished(std::move(note), std::move(body), name);
 }
 
 ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
-  const std::size_t size = html.size();
-  std::string body = convertedBody(size, attachments, note,
-                                   [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
+  std::string body;
+  if (Workspace* workspace =
+          html.size() < longestReusingBody ? Workspace::forThisThread(attachments) : nullptr) {
+    std::string taken = std::move(html);
+    body = workspace->convertedBody(taken, attachments, note, &taken);
+  } else {
+    const std::size_t size = html.size();
+    body = convertedBody(size, attachments, note,
+                         [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
+  }
   return finished(std::move(note), std::move(body), name);
 }
 

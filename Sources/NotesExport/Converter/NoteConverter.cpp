@@ -219,7 +219,25 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
+// A reused converter keeps a text or list of at most this many bytes of room: more would be held
+// for as long as its thread lives, for the sake of a long note that may not come again.
+constexpr std::size_t keptRoom = 64 * 1024;
+
+// Gives `to`, a new converter's, the room of `spent`, emptied, unless it is larger than is kept.
+template <typename Buffer>
+void reuseRoom(Buffer& to, Buffer& spent) {
+  if (spent.capacity() * sizeof(typename Buffer::value_type) > keptRoom || spent.capacity() <= to.capacity())
+    return;
+  spent.clear();
+  to.swap(spent);
+}
+
 }  // namespace
+
+void NoteConverter::ListStack::reuse(ListStack& spent) {
+  reuseRoom(lists_, spent.lists_);
+  reuseRoom(largeCounts_, spent.largeCounts_);
+}
 
 void NoteConverter::ListStack::pop() {
   if (lists_.back() & countedApart) largeCounts_.pop_back();
@@ -239,7 +257,7 @@ std::uint64_t NoteConverter::ListStack::countItem() {
   return count;
 }
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(attachments) {
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(&attachments) {
   constexpr std::size_t longBody = 1 << 20;
   // The lines are seldom longer than the body: room for them at once costs one allocation where
   // growing costs several copies.
@@ -250,6 +268,19 @@ NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) 
   lines_.reserve(htmlSize + htmlSize / 4);  // the lines may hold a little more than the body
   buf_.text.reserve(htmlSize);
   marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
+}
+
+void NoteConverter::restart(AttachmentSink& attachments, std::size_t htmlSize) {
+  NoteConverter fresh(attachments, htmlSize);
+  reuseRoom(fresh.buf_.text, buf_.text);
+  reuseRoom(fresh.cell_.text, cell_.text);
+  reuseRoom(fresh.linkText_, linkText_);
+  reuseRoom(fresh.tableText_, tableText_);
+  reuseRoom(fresh.tableShapes_, tableShapes_);
+  reuseRoom(fresh.marks_, marks_);
+  fresh.lists_.reuse(lists_);
+  // Swapped rather than assigned: a string assigned a short one keeps its room.
+  std::swap(*this, fresh);
 }
 
 int NoteConverter::level(std::string_view tag) {
@@ -407,7 +438,7 @@ void NoteConverter::appendTarget(std::string_view piece) { append(target(), piec
 void NoteConverter::image(std::string_view src) {
   std::optional<Picture> picture = decodePicture(src);
   if (!picture) return;
-  attachments_.keep(picture->name, picture->bytes);
+  attachments_->keep(picture->name, picture->bytes);
   if (named_.insert(picture->name).second) names_.push_back(picture->name);
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
   lines_.append({"![photo](import:", picture->name, ")"});

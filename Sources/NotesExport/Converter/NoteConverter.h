@@ -1,6 +1,7 @@
 // The state machine that turns the tokens of one note body into Markdown lines: paragraphs and line
 // breaks, headings, lists and checklists, block quotes, code blocks, rules, inline marks, links,
-// pipe tables and pictures. One converter serves one note and is discarded after result().
+// pipe tables and pictures. A converter serves one note; after result(), restart() readies it for
+// another.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "AttachmentSink.h"
@@ -25,6 +27,11 @@ class NoteConverter {
   // nothing, while a text that grows by copying holds twice its size for a moment.
   explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
+  // Starts over on another note, as a new converter would, but keeps the room that this one's texts
+  // and lists grew to (up to a limit), so that a converter reused for note after note allocates
+  // little besides the note's own text.
+  void restart(AttachmentSink& attachments, std::size_t htmlSize);
+
   // Tag names are the tokenizer's lower-case names.
   void start(std::string_view tag, std::span<const AttributeView> attributes);
   void end(std::string_view tag);
@@ -35,6 +42,7 @@ class NoteConverter {
 
   // Attachment file names in order of first appearance, without duplicates.
   const std::vector<std::string>& names() const { return names_; }
+  std::vector<std::string> takeNames() { return std::move(names_); }
 
   // The heading level of "h1" to "h6": 1, 2, and 3 for all the others.
   static int level(std::string_view tag);
@@ -47,6 +55,8 @@ class NoteConverter {
   class ListStack {
    public:
     bool empty() const { return lists_.empty(); }
+    // Takes over the room of `spent`'s lists, emptied.
+    void reuse(ListStack& spent);
     std::size_t size() const { return lists_.size(); }
     void push(ListKind kind) { lists_.push_back(static_cast<std::uint8_t>(kind)); }
     void pop();
@@ -115,7 +125,7 @@ class NoteConverter {
   void endRun(Pieces& pieces);
   void emptied(Pieces& pieces);
 
-  AttachmentSink& attachments_;
+  AttachmentSink* attachments_;
   std::vector<std::string> names_;
   std::unordered_set<std::string> named_;  // the same names, to find them fast
   LineList lines_;

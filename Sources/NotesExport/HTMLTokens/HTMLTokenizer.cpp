@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "ASCII.h"
@@ -89,11 +90,32 @@ std::size_t searchedIndex(TokenizerPattern pattern) {
 HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
     : owned_(decodeUTF8(std::move(html))), input_(owned_), sink_(sink) {}
 
-HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace) : input_(html), sink_(sink) {
+HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace) : sink_(sink) { restart(html); }
+
+void HTMLTokenizer::restart(std::string_view html) {
+  // Room beyond this is given back rather than held for as long as the tokenizer lives. Swapped with
+  // an empty one: a string assigned a short one keeps its room.
+  constexpr std::size_t keptRoom = 64 * 1024;
+  const auto trim = [](auto& buffer) {
+    using Buffer = std::remove_reference_t<decltype(buffer)>;
+    if (buffer.capacity() * sizeof(typename Buffer::value_type) > keptRoom) Buffer().swap(buffer);
+  };
+  std::string().swap(owned_);
+  input_ = html;
   if (!isValidUTF8(input_)) {
     owned_ = decodeUTF8(std::string(html));
     input_ = owned_;
   }
+  rawTextTag_.reset();
+  noGreaterThanFrom_ = none;
+  noMatchFrom_ = filledWithNone();
+  attributeCount_ = 0;
+  trim(plainAttributes_);
+  trim(attributes_);
+  for (TagAttribute& attribute : attributes_) trim(attribute.decodedValue);
+  trim(attributeViews_);
+  trim(decoded_);
+  trim(loweredName_);
 }
 
 HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), ownTokens_) {}

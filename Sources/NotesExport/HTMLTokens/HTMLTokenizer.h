@@ -28,6 +28,9 @@ class HTMLTokenizer {
   struct InPlace {};
   static constexpr InPlace inPlace{};
   HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace);
+  // Starts over on `html`, read in place as by the constructor above, with the same sink, keeping
+  // the room that the last body's attributes and decoded texts grew to (up to a limit).
+  void restart(std::string_view html);
   // Keeps the tokens in a list, read by tokens().
   explicit HTMLTokenizer(std::string html);
   ~HTMLTokenizer();
