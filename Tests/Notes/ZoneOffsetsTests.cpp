@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unicode/gregocal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <random>
@@ -106,6 +107,20 @@ TEST(ZoneOffsetsTest, AgreesWithALenientCalendarAtRandomTimesInEveryZone) {
   for (const std::string& zoneID : testing::canonicalZones()) {
     std::vector<std::int64_t> times;
     for (int n = 0; n < 100; ++n) times.push_back(n % 2 == 0 ? anyYear(random) : recent(random));
+    expectAgreement(zoneID, times, times);
+  }
+}
+
+// Lookups in any order, most of them answered from the stretches kept between clock changes.
+TEST(ZoneOffsetsTest, AgreesWithALenientCalendarInAnyOrderOfLookups) {
+  std::mt19937_64 random(26032023);
+  for (const std::string zoneID : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Pacific/Apia",
+                                   "Africa/Casablanca", "Europe/Dublin"}) {
+    std::vector<std::int64_t> times;
+    for (std::int64_t time = testing::startOfYear(1965); time < testing::startOfYear(2045);
+         time += 11 * hour + 17)
+      times.push_back(time);
+    std::shuffle(times.begin(), times.end(), random);
     expectAgreement(zoneID, times, times);
   }
 }
