@@ -4,10 +4,16 @@ namespace ombel {
 
 namespace {
 
-void appendDigits(std::string& out, std::int64_t value, int digits) {
-  char text[4];
-  for (int at = digits - 1; at >= 0; --at, value /= 10) text[at] = static_cast<char>('0' + value % 10);
-  out.append(text, static_cast<std::size_t>(digits));
+// Writes `value` zero-padded to `digits` digits at `at` and returns the end.
+char* putDigits(char* at, std::int64_t value, int digits) {
+  for (int place = digits - 1; place >= 0; --place, value /= 10)
+    at[place] = static_cast<char>('0' + value % 10);
+  return at + digits;
+}
+
+char* put(char* at, char c) {
+  *at = c;
+  return at + 1;
 }
 
 }  // namespace
@@ -18,29 +24,19 @@ std::string stampText(std::int64_t local, std::int32_t offset) {
   const sys_days day = floor<days>(wall);
   const year_month_day date(day);
   const hh_mm_ss time(wall - day);
-  std::string out;
-  out.reserve(28);
-  appendDigits(out, static_cast<int>(date.year()), 4);
-  out += '-';
-  appendDigits(out, static_cast<unsigned>(date.month()), 2);
-  out += '-';
-  appendDigits(out, static_cast<unsigned>(date.day()), 2);
-  out += 'T';
-  appendDigits(out, time.hours().count(), 2);
-  out += ':';
-  appendDigits(out, time.minutes().count(), 2);
-  out += ':';
-  appendDigits(out, time.seconds().count(), 2);
-  out += offset < 0 ? '-' : '+';
   const std::int32_t magnitude = offset < 0 ? -offset : offset;
-  appendDigits(out, magnitude / 3600, 2);
-  out += ':';
-  appendDigits(out, magnitude / 60 % 60, 2);
-  if (magnitude % 60 != 0) {
-    out += ':';
-    appendDigits(out, magnitude % 60, 2);
-  }
-  return out;
+  // Filled in place and copied once: appending piece by piece costs more than the rest of a stamp.
+  char text[32];
+  char* at = putDigits(text, static_cast<int>(date.year()), 4);
+  at = putDigits(put(at, '-'), static_cast<unsigned>(date.month()), 2);
+  at = putDigits(put(at, '-'), static_cast<unsigned>(date.day()), 2);
+  at = putDigits(put(at, 'T'), time.hours().count(), 2);
+  at = putDigits(put(at, ':'), time.minutes().count(), 2);
+  at = putDigits(put(at, ':'), time.seconds().count(), 2);
+  at = putDigits(put(at, offset < 0 ? '-' : '+'), magnitude / 3600, 2);
+  at = putDigits(put(at, ':'), magnitude / 60 % 60, 2);
+  if (magnitude % 60 != 0) at = putDigits(put(at, ':'), magnitude % 60, 2);
+  return std::string(text, at);
 }
 
 }  // namespace ombel
