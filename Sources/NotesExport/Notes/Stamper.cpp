@@ -49,21 +49,8 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
   return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
 
-// The digits the listing script writes, read without strtod: up to 15 of them are below 10^15 and
-// exact in a double, so strtod and truncation would give this same integer.
-std::optional<std::int64_t> plainDigits(std::string_view piece) {
-  if (piece.empty() || piece.size() > 15) return std::nullopt;
-  std::int64_t number = 0;
-  for (const char digit : piece) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    number = number * 10 + (digit - '0');
-  }
-  return number;
-}
-
 // POSIX strtod in the POSIX locale, whatever locale the process has set.
 std::optional<std::int64_t> readNumber(std::string_view piece) {
-  if (const std::optional<std::int64_t> number = plainDigits(piece)) return number;
   static const locale_t posix = newlocale(LC_ALL_MASK, "C", locale_t(0));
   const std::string text(pyStrip(piece));
   if (text.empty()) return std::nullopt;
@@ -88,6 +75,41 @@ std::optional<std::array<std::string_view, 4>> fourPieces(std::string_view text)
   pieces[3] = text.substr(start);
   if (pieces[3].find(',') != std::string_view::npos) return std::nullopt;
   return pieces;
+}
+
+using Numbers = std::array<std::int64_t, 4>;
+
+// The form the listing script writes, four runs of digits between commas ("2023,5,17,45296"), read
+// in one pass: up to 15 digits are below 10^15 and exact in a double, so strtod and truncation would
+// give the same integers.
+std::optional<Numbers> plainField(std::string_view text) {
+  Numbers numbers{};
+  std::size_t piece = 0, digits = 0;
+  for (const char c : text) {
+    if (c == ',') {
+      if (digits == 0 || ++piece == numbers.size()) return std::nullopt;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && ++digits <= 15) {
+      numbers[piece] = numbers[piece] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (piece != numbers.size() - 1 || digits == 0) return std::nullopt;
+  return numbers;
+}
+
+// Every form: the four pieces, each read as strtod reads it.
+std::optional<Numbers> anyField(std::string_view text) {
+  const std::optional<std::array<std::string_view, 4>> pieces = fourPieces(text);
+  if (!pieces) return std::nullopt;
+  Numbers numbers;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::optional<std::int64_t> number = readNumber((*pieces)[i]);
+    if (!number) return std::nullopt;
+    numbers[i] = *number;
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -124,15 +146,10 @@ Stamper::Stamper(const std::string& zoneID) {
 }
 
 std::optional<std::string> Stamper::field(std::string_view text) const {
-  const std::optional<std::array<std::string_view, 4>> pieces = fourPieces(text);
-  if (!pieces) return std::nullopt;
-  std::int64_t numbers[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::optional<std::int64_t> number = readNumber((*pieces)[i]);
-    if (!number) return std::nullopt;
-    numbers[i] = *number;
-  }
-  return stamp(numbers[0], numbers[1], numbers[2], numbers[3]);
+  std::optional<Numbers> numbers = plainField(text);
+  if (!numbers) numbers = anyField(text);
+  if (!numbers) return std::nullopt;
+  return stamp((*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]);
 }
 
 // The wall-clock time is first read as UTC, in the proleptic Gregorian calendar, for its days to
