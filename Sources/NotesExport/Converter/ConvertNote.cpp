@@ -1,6 +1,5 @@
 #include "ConvertNote.h"
 
-#include <optional>
 #include <utility>
 
 #include "HTMLTokenizer.h"
@@ -42,7 +41,10 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
 // Hands each token to the converter as the tokenizer finds it; a self-closing tag starts and ends.
 class ConverterFeed : public TokenSink {
  public:
-  explicit ConverterFeed(NoteConverter& converter) : converter_(converter) {}
+  explicit ConverterFeed(NoteConverter* converter = nullptr) : converter_(converter) {}
+
+  // The converter that the next tokens go to.
+  void feed(NoteConverter& converter) { converter_ = &converter; }
 
   // The converter reads "class", "href" and "src", and of each only the last.
   AttributeUse attributeUse(std::string_view name) const override {
@@ -50,14 +52,14 @@ class ConverterFeed : public TokenSink {
   }
 
   void startTag(std::string_view name, std::span<const AttributeView> attributes, bool selfClosing) override {
-    converter_.start(name, attributes);
-    if (selfClosing) converter_.end(name);
+    converter_->start(name, attributes);
+    if (selfClosing) converter_->end(name);
   }
-  void endTag(std::string_view name) override { converter_.end(name); }
-  void text(std::string_view text) override { converter_.text(text); }
+  void endTag(std::string_view name) override { converter_->end(name); }
+  void text(std::string_view text) override { converter_->text(text); }
 
  private:
-  NoteConverter& converter_;
+  NoteConverter* converter_;
 };
 
 // Tokenizes the body with `tokenize` into a converter and returns the Markdown body; the note's
@@ -66,24 +68,23 @@ template <typename Tokenize>
 std::string convertedBody(std::size_t htmlSize, AttachmentSink& attachments, ConvertedNote& note,
                           Tokenize&& tokenize) {
   NoteConverter converter(attachments, htmlSize);
-  ConverterFeed feed(converter);
+  ConverterFeed feed(&converter);
   tokenize(feed);
   note.names = converter.takeNames();
   return converter.result();
 }
 
-// A converter and a tokenizer that a thread keeps from one note to the next, so that a short note
-// costs few allocations besides its own text. Each starts over on every note as a new one would.
+// A tokenizer and the room of a converter that a thread keeps from one note to the next, so that a
+// short note costs few allocations besides its own text. The tokenizer starts over on every note as
+// a new one would, and every note gets a new converter.
 class Workspace {
  public:
-  explicit Workspace(AttachmentSink& attachments)
-      : converter_(attachments), feed_(converter_), tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
+  Workspace() : tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
 
   // The one of the thread, or null while it is busy (a sink that converts a note of its own).
-  static Workspace* forThisThread(AttachmentSink& attachments) {
-    thread_local std::optional<Workspace> workspace;
-    if (!workspace) workspace.emplace(attachments);
-    return workspace->busy_ ? nullptr : &*workspace;
+  static Workspace* forThisThread() {
+    thread_local Workspace workspace;
+    return workspace.busy_ ? nullptr : &workspace;
   }
 
   // As the function convertedBody does; `taken`, when given, holds the body and is freed once the
@@ -92,14 +93,17 @@ class Workspace {
                             std::string* taken = nullptr) {
     busy_ = true;
     const Done done{busy_};
-    converter_.restart(attachments, html.size());
+    NoteConverter converter(attachments, html.size(), std::move(room_));
+    feed_.feed(converter);
     tokenizer_.restart(html);
     tokenizer_.goahead(false);
     tokenizer_.goahead(true);
     tokenizer_.restart({});
     if (taken) std::string().swap(*taken);
-    note.names = converter_.takeNames();
-    return converter_.result();
+    note.names = converter.takeNames();
+    std::string body = converter.result();
+    room_ = converter.takeRoom();
+    return body;
   }
 
  private:
@@ -108,9 +112,9 @@ class Workspace {
     ~Done() { busy = false; }
   };
 
-  NoteConverter converter_;
   ConverterFeed feed_;
   HTMLTokenizer tokenizer_;
+  NoteConverter::Room room_;
   bool busy_ = false;
 };
 
@@ -145,8 +149,7 @@ ConvertedNote finished(ConvertedNote note, std::string body, std::string_view na
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
   std::string body;
-  if (Workspace* workspace =
-          html.size() < longestReusingBody ? Workspace::forThisThread(attachments) : nullptr)
+  if (Workspace* workspace = html.size() < longestReusingBody ? Workspace::forThisThread() : nullptr)
     body = workspace->convertedBody(html, attachments, note);
   else
     body = convertedBody(html.size(), attachments, note,
@@ -157,8 +160,7 @@ ConvertedNote convertNote(std::string_view html, std::string_view name, Attachme
 ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
   std::string body;
-  if (Workspace* workspace =
-          html.size() < longestReusingBody ? Workspace::forThisThread(attachments) : nullptr) {
+  if (Workspace* workspace = html.size() < longestReusingBody ? Workspace::forThisThread() : nullptr) {
     std::string taken = std::move(html);
     body = workspace->convertedBody(taken, attachments, note, &taken);
   } else {

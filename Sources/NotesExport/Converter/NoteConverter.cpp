@@ -219,24 +219,29 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
-// A reused converter keeps a text or list of at most this many bytes of room: more would be held
-// for as long as its thread lives, for the sake of a long note that may not come again.
-constexpr std::size_t keptRoom = 64 * 1024;
-
-// Gives `to`, a new converter's, the room of `spent`, emptied, unless it is larger than is kept.
+// Empties `buffer`, and gives its room back when it holds more than this many bytes: more would be
+// held for as long as a thread lives, for the sake of a long note that may not come again.
 template <typename Buffer>
-void reuseRoom(Buffer& to, Buffer& spent) {
-  if (spent.capacity() * sizeof(typename Buffer::value_type) > keptRoom || spent.capacity() <= to.capacity())
-    return;
-  spent.clear();
-  to.swap(spent);
+void emptiedRoom(Buffer& buffer) {
+  constexpr std::size_t keptRoom = 64 * 1024;
+  if (buffer.capacity() * sizeof(typename Buffer::value_type) > keptRoom)
+    Buffer().swap(buffer);  // a cleared string keeps its room
+  else
+    buffer.clear();
 }
 
 }  // namespace
 
-void NoteConverter::ListStack::reuse(ListStack& spent) {
-  reuseRoom(lists_, spent.lists_);
-  reuseRoom(largeCounts_, spent.largeCounts_);
+void NoteConverter::ListStack::adopt(Room& room) {
+  lists_ = std::move(room.lists);
+  largeCounts_ = std::move(room.largeCounts);
+  lists_.clear();
+  largeCounts_.clear();
+}
+
+void NoteConverter::ListStack::giveBack(Room& room) {
+  room.lists = std::move(lists_);
+  room.largeCounts = std::move(largeCounts_);
 }
 
 void NoteConverter::ListStack::pop() {
@@ -257,7 +262,21 @@ std::uint64_t NoteConverter::ListStack::countItem() {
   return count;
 }
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(&attachments) {
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize)
+    : NoteConverter(attachments, htmlSize, {}) {}
+
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room room)
+    : attachments_(attachments),
+      buf_{std::move(room.text)},
+      marks_(std::move(room.marks)),
+      linkText_(std::move(room.linkText)),
+      tableText_(std::move(room.tableText)),
+      tableShapes_(std::move(room.tableShapes)),
+      cell_{std::move(room.cellText)} {
+  for (std::string* text : {&buf_.text, &linkText_, &tableText_, &tableShapes_, &cell_.text}) text->clear();
+  marks_.clear();
+  lists_.adopt(room);
+
   constexpr std::size_t longBody = 1 << 20;
   // The lines are seldom longer than the body: room for them at once costs one allocation where
   // growing costs several copies.
@@ -270,17 +289,22 @@ NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) 
   marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
 }
 
-void NoteConverter::restart(AttachmentSink& attachments, std::size_t htmlSize) {
-  NoteConverter fresh(attachments, htmlSize);
-  reuseRoom(fresh.buf_.text, buf_.text);
-  reuseRoom(fresh.cell_.text, cell_.text);
-  reuseRoom(fresh.linkText_, linkText_);
-  reuseRoom(fresh.tableText_, tableText_);
-  reuseRoom(fresh.tableShapes_, tableShapes_);
-  reuseRoom(fresh.marks_, marks_);
-  fresh.lists_.reuse(lists_);
-  // Swapped rather than assigned: a string assigned a short one keeps its room.
-  std::swap(*this, fresh);
+NoteConverter::Room NoteConverter::takeRoom() {
+  Room room{std::move(buf_.text),
+            std::move(cell_.text),
+            std::move(linkText_),
+            std::move(tableText_),
+            std::move(tableShapes_),
+            std::move(marks_),
+            {},
+            {}};
+  lists_.giveBack(room);
+  for (std::string* text : {&room.text, &room.cellText, &room.linkText, &room.tableText, &room.tableShapes})
+    emptiedRoom(*text);
+  emptiedRoom(room.marks);
+  emptiedRoom(room.lists);
+  emptiedRoom(room.largeCounts);
+  return room;
 }
 
 int NoteConverter::level(std::string_view tag) {
@@ -438,7 +462,7 @@ void NoteConverter::appendTarget(std::string_view piece) { append(target(), piec
 void NoteConverter::image(std::string_view src) {
   std::optional<Picture> picture = decodePicture(src);
   if (!picture) return;
-  attachments_->keep(picture->name, picture->bytes);
+  attachments_.keep(picture->name, picture->bytes);
   if (named_.insert(picture->name).second) names_.push_back(picture->name);
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
   lines_.append({"![photo](import:", picture->name, ")"});

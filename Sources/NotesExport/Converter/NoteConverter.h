@@ -1,7 +1,6 @@
 // The state machine that turns the tokens of one note body into Markdown lines: paragraphs and line
 // breaks, headings, lists and checklists, block quotes, code blocks, rules, inline marks, links,
-// pipe tables and pictures. A converter serves one note; after result(), restart() readies it for
-// another.
+// pipe tables and pictures. One converter serves one note and is discarded after result().
 #pragma once
 
 #include <cstddef>
@@ -27,10 +26,23 @@ class NoteConverter {
   // nothing, while a text that grows by copying holds twice its size for a moment.
   explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
-  // Starts over on another note, as a new converter would, but keeps the room that this one's texts
-  // and lists grew to (up to a limit), so that a converter reused for note after note allocates
-  // little besides the note's own text.
-  void restart(AttachmentSink& attachments, std::size_t htmlSize);
+  // The room that a converter's texts and lists grew to, handed from one converter to the next so
+  // that a thread converting note after note allocates little besides each note's own text.
+  struct Room {
+    std::string text;
+    std::string cellText;
+    std::string linkText;
+    std::string tableText;
+    std::string tableShapes;
+    std::vector<std::uint8_t> marks;
+    std::vector<std::uint8_t> lists;
+    std::vector<std::uint64_t> largeCounts;
+  };
+  // A converter that writes into `room` (whatever it holds is dropped first).
+  NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room room);
+  // The converter's room, emptied, for the next one; a buffer larger than is worth keeping for as
+  // long as a thread lives is given back.
+  Room takeRoom();
 
   // Tag names are the tokenizer's lower-case names.
   void start(std::string_view tag, std::span<const AttributeView> attributes);
@@ -55,8 +67,9 @@ class NoteConverter {
   class ListStack {
    public:
     bool empty() const { return lists_.empty(); }
-    // Takes over the room of `spent`'s lists, emptied.
-    void reuse(ListStack& spent);
+    // Adopts `room`'s lists as its own, emptied, or hands its own to it.
+    void adopt(Room& room);
+    void giveBack(Room& room);
     std::size_t size() const { return lists_.size(); }
     void push(ListKind kind) { lists_.push_back(static_cast<std::uint8_t>(kind)); }
     void pop();
@@ -125,7 +138,7 @@ class NoteConverter {
   void endRun(Pieces& pieces);
   void emptied(Pieces& pieces);
 
-  AttachmentSink* attachments_;
+  AttachmentSink& attachments_;
   std::vector<std::string> names_;
   std::unordered_set<std::string> named_;  // the same names, to find them fast
   LineList lines_;
