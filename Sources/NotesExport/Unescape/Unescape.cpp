@@ -84,15 +84,22 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> commonRef
     {"quot;", "\""},
 }};
 
-// A named reference at `at`: appends its replacement (or the reference itself when no name is
-// known) and returns the position after it, or 0 when no name follows the "&".
-std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out) {
+// One of the common references at `at`: appends its replacement and returns the position after it,
+// or 0 when there is none there. Small enough to be inlined, unlike decodeNamed.
+std::size_t decodeCommon(std::string_view text, std::size_t at, std::string& out) {
   const std::string_view afterAmpersand = text.substr(at + 1);
   for (const auto& [name, replacement] : commonReferences)
     if (afterAmpersand.starts_with(name)) {
       out += replacement;
       return at + 1 + name.size();
     }
+  return 0;
+}
+
+// A named reference at `at` that is not a common one: appends its replacement (or the reference
+// itself when no name is known) and returns the position after it, or 0 when no name follows the
+// "&".
+std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out) {
   // boundaries[k] is the byte position after the name's k-th scalar.
   std::array<std::size_t, longestNameScalars + 2> boundaries;
   std::size_t scalars = 0;
@@ -140,7 +147,8 @@ void appendUnescaped(std::string& out, std::string_view text, std::size_t firstA
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
     const bool numeric = amp + 1 < text.size() && text[amp + 1] == '#';
-    std::size_t after = numeric ? decodeNumeric(text, amp, out) : decodeNamed(text, amp, out);
+    std::size_t after = numeric ? decodeNumeric(text, amp, out) : decodeCommon(text, amp, out);
+    if (after == 0 && !numeric) after = decodeNamed(text, amp, out);
     if (after == 0) {
       out += '&';
       after = amp + 1;
