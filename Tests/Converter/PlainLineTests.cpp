@@ -49,11 +49,14 @@ TEST(PlainLine, AgreesWithPythonsPatterns) {
                                        "/", "_",  "x",   " ",    "\n", "\u00E9", "\U0001F600"};
   std::mt19937 random(2718);
   std::uniform_int_distribution<std::size_t> pick(0, atoms.size() - 1);
+  // Short lines, and lines of more than 256 bytes, which are scanned another way.
   std::uniform_int_distribution<int> length(0, 30);
+  std::uniform_int_distribution<int> longLength(200, 300);
   std::vector<std::string> lines;
   for (int n = 0; n < 5000; ++n) {
     std::string line;
-    for (int count = length(random); count > 0; --count) line += atoms[pick(random)];
+    for (int count = n % 5 == 4 ? longLength(random) : length(random); count > 0; --count)
+      line += atoms[pick(random)];
     lines.push_back(line);
   }
   std::vector<std::vector<std::string>> inputs;

@@ -35,6 +35,8 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
   else if (title.ends_with("..."))
     stem = pyRStrip(title.substr(0, title.size() - 3));
   if (!stem.empty() && plain.starts_with(stem)) return true;
+  // Most names hold no underscore, and need no copy without them.
+  if (title.find('_') == std::string_view::npos) return title == plain;
   return pyReplacing(std::string(title), U'_', "") == plain;
 }
 

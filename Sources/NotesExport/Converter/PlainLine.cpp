@@ -10,28 +10,43 @@ namespace {
 
 constexpr std::size_t none = std::string_view::npos;
 
-// Appends `text` without the matches of "\*\*|~~|</?u>|_". No two alternatives start with the same
-// character, so the one that matches at a position is found by looking at it. The next place of
-// each of those characters is looked for again only once passed, so that a long line with few marks
-// is scanned at memchr's speed, and the text between two matches is copied whole.
+// The length of the match of "\*\*|~~|</?u>|_" at the start of `rest`, 0 when there is none. No two
+// alternatives start with the same character, so the one that may match is told by the first.
+std::size_t markAt(std::string_view rest) {
+  if (rest.starts_with("**") || rest.starts_with("~~")) return 2;
+  if (rest.starts_with("<u>")) return 3;
+  if (rest.starts_with("</u>")) return 4;
+  return rest.front() == '_' ? 1 : 0;
+}
+
+bool startsMark(char c) { return c == '*' || c == '~' || c == '<' || c == '_'; }
+
+// Appends `text` without the matches of "\*\*|~~|</?u>|_", the text between two matches copied whole.
+// A short text (most first lines) is looked through byte by byte; in a long one, the next place of
+// each character that starts a mark is looked for again only once passed, so that a long line with
+// few marks is scanned at memchr's speed.
 void appendWithoutMarks(std::string& out, std::string_view text) {
+  constexpr std::size_t shortText = 256;
+  std::size_t copied = 0;
+  if (text.size() <= shortText) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (!startsMark(text[at])) continue;
+      if (const std::size_t mark = markAt(text.substr(at))) {
+        out.append(text, copied, at - copied);
+        copied = at + mark;
+        at += mark - 1;
+      }
+    }
+    out.append(text, copied);
+    return;
+  }
   constexpr std::array<char, 4> markStarts{'*', '~', '<', '_'};
   std::array<std::size_t, markStarts.size()> next;
   for (std::size_t i = 0; i < markStarts.size(); ++i) next[i] = text.find(markStarts[i]);
-  std::size_t copied = 0;
   for (;;) {
     const std::size_t at = *std::min_element(next.begin(), next.end());
     if (at == none) break;
-    const std::string_view rest = text.substr(at);
-    std::size_t mark = 0;
-    if (rest.starts_with("**") || rest.starts_with("~~"))
-      mark = 2;
-    else if (rest.starts_with("<u>"))
-      mark = 3;
-    else if (rest.starts_with("</u>"))
-      mark = 4;
-    else if (rest.front() == '_')
-      mark = 1;
+    const std::size_t mark = markAt(text.substr(at));
     if (mark != 0) {
       out.append(text, copied, at - copied);
       copied = at + mark;
