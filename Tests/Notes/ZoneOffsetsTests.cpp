@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <numeric>
 #include <random>
+#include <thread>
 
 #include "ZoneTransitions.h"
 
@@ -123,6 +125,32 @@ TEST(ZoneOffsetsTest, AgreesWithALenientCalendarInAnyOrderOfLookups) {
     std::shuffle(times.begin(), times.end(), random);
     expectAgreement(zoneID, times, times);
   }
+}
+
+// Copies of a Stamper share one ZoneOffsets, and with it the stretches it keeps.
+TEST(ZoneOffsetsTest, AnswersSeveralThreadsAtOnce) {
+  const std::string zoneID = "America/New_York";
+  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(zoneID.c_str()));
+  CalendarOffsets calendar(*zone);
+  std::vector<std::int64_t> times;
+  std::vector<std::int32_t> expected;
+  for (std::int64_t time = testing::startOfYear(1950); time < testing::startOfYear(2050);
+       time += 97 * hour + 13) {
+    times.push_back(time);
+    expected.push_back(calendar.at(time));
+  }
+  const ZoneOffsets offsets(std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(zoneID.c_str())));
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> wrong(4);
+  for (std::size_t thread = 0; thread < wrong.size(); ++thread)
+    threads.emplace_back([&, thread] {
+      std::vector<std::size_t> order(times.size());
+      std::iota(order.begin(), order.end(), 0);
+      std::shuffle(order.begin(), order.end(), std::mt19937_64(thread));
+      for (const std::size_t i : order) wrong[thread] += offsets.at(times[i]) != expected[i];
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<std::size_t>(wrong.size(), 0));
 }
 
 }  // namespace
