@@ -434,8 +434,10 @@ std::string NoteConverter::result() {
 }
 
 void NoteConverter::flush() {
-  replaceNoBreakSpaces(buf_.text);
-  const std::string_view t = pyRStrip(buf_.text);
+  // Often all there is: the space left by the line feed between two blocks, which strips to nothing.
+  const bool oneSpace = buf_.text.size() == 1 && buf_.text[0] == ' ';
+  if (!oneSpace) replaceNoBreakSpaces(buf_.text);
+  const std::string_view t = oneSpace ? std::string_view(buf_.text).substr(0, 0) : pyRStrip(buf_.text);
   const PendingPrefix& prefix = pendingPrefix_;
   std::string_view body = t;
   std::string_view marks;
