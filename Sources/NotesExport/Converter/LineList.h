@@ -27,10 +27,14 @@ class LineList {
                        std::size_t times, std::string_view last, std::size_t indent = 0) {
     std::size_t length = indent + repeated.size() * times + last.size();
     for (const std::string_view piece : pieces) length += piece.size();
-    // One resize for the whole line, then plain copies: a line is appended for every block.
-    const std::size_t start = text_.size();
-    text_.resize(start + length + 1, ' ');
-    char* at = text_.data() + start + indent;
+    // Plain copies into room made ahead: a line is appended for every block.
+    const std::size_t start = used_;
+    const std::size_t needed = used_ + length + 1;
+    // Doubled, but within the room reserved while that suffices: what is never written costs nothing.
+    if (text_.size() < needed)
+      text_.resize(std::max(needed, std::min(2 * text_.size(), std::max(text_.capacity(), needed))));
+    used_ = needed;
+    char* at = std::fill_n(text_.data() + start, indent, ' ');
     for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
     for (std::size_t copy = 0; copy < times; ++copy) at = std::copy(repeated.begin(), repeated.end(), at);
     at = std::copy(last.begin(), last.end(), at);
@@ -48,13 +52,16 @@ class LineList {
   // is exactly one "\n" of the text, which is what makes the cut below right.
   std::string joined() && {
     if (leadingEmpty_ == count_) return {};
-    text_.resize(text_.size() - trailingEmpty_ - 1);
+    text_.resize(used_ - trailingEmpty_ - 1);
     text_.erase(0, leadingEmpty_);
     return std::move(text_);
   }
 
  private:
+  // The lines are text_'s first used_ bytes; the rest is room already made, so that a line costs no
+  // resize of its own.
   std::string text_;
+  std::size_t used_ = 0;
   std::size_t count_ = 0;
   std::size_t leadingEmpty_ = 0;   // empty lines before the first non-empty one
   std::size_t trailingEmpty_ = 0;  // empty lines after the last non-empty one
