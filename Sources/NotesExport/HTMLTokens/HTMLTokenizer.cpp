@@ -136,6 +136,8 @@ void HTMLTokenizer::goahead(bool end) {
       j = matcher_.start();
     } else if (input_[i] == '<') {
       j = i;  // a tag right after the last one, as in "<div><b>": no text between them to scan
+    } else if (i + 1 < n && input_[i + 1] == '<') {
+      j = i + 1;  // one character between two tags, most often the "\n" after a block
     } else {
       j = input_.find('<', i);
       if (j == none) j = n;
