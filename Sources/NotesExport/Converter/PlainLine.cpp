@@ -19,7 +19,14 @@ std::size_t markAt(std::string_view rest) {
   return rest.front() == '_' ? 1 : 0;
 }
 
-bool startsMark(char c) { return c == '*' || c == '~' || c == '<' || c == '_'; }
+// The characters that start a mark, looked up rather than compared one by one.
+constexpr std::array<bool, 256> markStartTable = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'*', '~', '<', '_'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool startsMark(char c) { return markStartTable[static_cast<unsigned char>(c)]; }
 
 // Appends `text` without the matches of "\*\*|~~|</?u>|_", the text between two matches copied whole.
 // A short text (most first lines) is looked through byte by byte; in a long one, the next place of
