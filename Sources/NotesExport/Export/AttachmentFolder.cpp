@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -32,15 +34,41 @@ std::error_code writePicture(const std::filesystem::path& path, std::string_view
 }  // namespace
 
 AttachmentFolder::AttachmentFolder(std::filesystem::path folder, Access access)
-    : folder_(std::move(folder)), access_(access) {}
+    : folder_(std::move(folder)), access_(access), state_(std::make_unique<State>()) {}
 
 void AttachmentFolder::keep(const std::string& name, std::string_view data) {
-  if (!names_.insert(name).second) return;
+  State& state = *state_;
+  std::unique_lock lock(state.mutex);
+  if (!state.names.insert(name).second) {
+    // Another thread's write of the same picture ends before this note is done with it.
+    state.written.wait(lock, [&] { return !state.writing.contains(name); });
+    return;
+  }
+  state.writing.insert(name);
+  lock.unlock();
   const std::filesystem::path path = folder_ / name;
   const std::error_code error = writePicture(path, data, access_);
-  if (error && !failure_)
-    failure_ =
+  lock.lock();
+  state.writing.erase(name);
+  if (error) {
+    const std::exception_ptr failure =
         std::make_exception_ptr(std::filesystem::filesystem_error("cannot write attachment", path, error));
+    state.failures.emplace(name, failure);
+    if (!state.failure) state.failure = failure;
+  }
+  lock.unlock();
+  state.written.notify_all();
+}
+
+std::exception_ptr AttachmentFolder::failure() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->failure;
+}
+
+std::exception_ptr AttachmentFolder::failureOf(const std::string& name) const {
+  const std::lock_guard lock(state_->mutex);
+  const auto found = state_->failures.find(name);
+  return found == state_->failures.end() ? nullptr : found->second;
 }
 
 }  // namespace ombel
