@@ -24,7 +24,7 @@ stages = [
     "FolderBodies",    # their bodies
     "NoteLine",        # one note's line
     "NoteConversion",  # the lines and pictures of a folder's notes
-    "FolderConversion",  # the same on a worker, while the next part is fetched
+    "FolderConversion",  # the same on a few threads, while the next part is fetched
     "SortLines",       # the lines in the order of notes.jsonl
     "BundleFiles",     # manifest.json and notes.jsonl
     "RunCounts",       # the counts carried forward, and the summary

@@ -19,6 +19,7 @@
 #include "RunPins.h"
 #include "Seconds.h"
 #include "SortLines.h"
+#include "WorkerThreads.h"
 
 namespace ombel {
 
@@ -50,6 +51,9 @@ ExportSummary runStages(const RunContext& run, NotesFileTap* tap) {
     counts.add(pins);
     full = FullRun{std::move(pins), createBundleFolder(run.workFolder), SpilledLines(run.workFolder)};
   }
+  // Every folder's conversion borrows them; they end with the folder loop.
+  std::optional<WorkerThreads> converters;
+  if (full) converters.emplace();
 
   for (const NotesFolder& folder : folders) {
     const FolderChoice choice = chooseFolder(run, folder);
@@ -59,13 +63,15 @@ ExportSummary runStages(const RunContext& run, NotesFileTap* tap) {
     const ListedNotes listed = listFolderNotes(run, folder);
     counts.add(listed);
     if (!full || listed.unlocked() == 0) continue;
-    FolderConversion conversion(run, listed.folder, full->pins.pins, full->bundle.pictures, full->lines);
+    FolderConversion conversion(run, listed.folder, full->pins.pins, full->bundle.pictures, full->lines,
+                                *converters);
     fetchFolderBodies(run, listed, [&conversion](FetchedBodies part) { conversion.push(std::move(part)); });
     const ConvertedNotes converted = conversion.finish();
-    finishFolder(run, listed, converted, full->bundle.pictures);
+    finishFolder(run, listed, converted);
     counts.add(converted);
     if (converted.limitReached) break;
   }
+  converters.reset();
 
   if (!full) return summaryOf(std::move(counts), secondsSince(run.start), std::nullopt);
   sortLines(full->lines);

@@ -1,5 +1,6 @@
 #include "FolderConversion.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Cancellation.h"
@@ -8,60 +9,138 @@ namespace ombel {
 
 FolderConversion::FolderConversion(const RunContext& run, const NotesFolder& folder,
                                    const std::optional<Pins>& pins, AttachmentFolder& pictures,
-                                   SpilledLines& lines)
-    : run_(run), folder_(folder), pins_(pins), pictures_(pictures), lines_(lines), worker_([this] {
-        work();
-      }) {}
+                                   SpilledLines& lines, WorkerThreads& threads)
+    : run_(run),
+      folder_(folder),
+      pins_(pins),
+      pictures_(pictures),
+      lines_(lines),
+      threads_(threads),
+      inFlight_(8 * threads.size()),
+      heldLimit_(threads.size() << 20),
+      picturesBefore_(pictures.names().size()),
+      linesBefore_(static_cast<std::int64_t>(lines.size())) {}
 
 FolderConversion::~FolderConversion() {
-  if (!worker_.joinable()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
-    abandoned_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
+  std::unique_lock lock(mutex_);
+  ended_ = true;
+  toConvert_.notify_all();
+  // A job still queued in the threads runs, finds the end and returns.
+  settled_.wait(lock, [this] { return running_ == 0; });
 }
 
-void FolderConversion::push(FetchedBodies part) {
+void FolderConversion::push(FetchedBodies fetched) {
+  const auto part = std::make_shared<const FetchedBodies>(std::move(fetched));
+  const std::vector<PartNote> notes = partNotes(*part);
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return queue_.size() < queueLimit; });
-  queue_.push_back(std::move(part));
+  room_.wait(lock, [this] { return parts_ < heldParts || dropping_; });
+  // After a failure or once the limit is reached the parts are dropped, so the fetch never waits.
+  if (dropping_) return;
+  // The notes after the one that reaches the limit are not looked at, nor their pictures written.
+  const std::optional<std::int64_t>& maxNotes = run_.options.maxNotes;
+  std::size_t added = 0;
+  for (const PartNote& note : notes) {
+    if (maxNotes && linesBefore_ + queuedLines_ >= *maxNotes) break;
+    Slot& slot = slots_.emplace_back();
+    slot.part = part;
+    slot.note = note;
+    if (!note.unread) ++queuedLines_;
+    ++added;
+  }
+  if (added == 0) return;
+  slots_.back().lastOfPart = true;
+  ++parts_;
+  // A folder of a few notes needs no more threads than notes.
+  const std::size_t wanted = std::min(threads_.size(), slots_.size() - taken_);
+  std::size_t more = wanted > running_ ? wanted - running_ : 0;
+  running_ += more;
   lock.unlock();
-  changed_.notify_all();
+  toConvert_.notify_all();
+  try {
+    for (; more > 0; --more) threads_.run([this] { convert(); });
+  } catch (...) {
+    lock.lock();
+    running_ -= more;
+    settled_.notify_all();
+    throw;
+  }
 }
 
 ConvertedNotes FolderConversion::finish() {
   {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return (slots_.empty() || dropping_) && !keeping_; });
+    ended_ = true;
+    toConvert_.notify_all();
+    settled_.wait(lock, [this] { return running_ == 0; });
   }
-  changed_.notify_all();
-  worker_.join();
   if (failure_) std::rethrow_exception(failure_);
   // Converting on the run's thread would have found the cancellation at its next note.
   throwIfCancelled(run_.stop);
+  converted_.pictures = static_cast<std::int64_t>(pictures_.names().size() - picturesBefore_);
   return std::move(converted_);
 }
 
-void FolderConversion::work() {
+void FolderConversion::convert() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !queue_.empty() || closed_; });
-    if (abandoned_ || queue_.empty()) return;
-    FetchedBodies part = std::move(queue_.front());
-    queue_.pop_front();
+    toConvert_.wait(lock,
+                    [this] { return ended_ || dropping_ || (taken_ < slots_.size() && taken_ < inFlight_); });
+    if (ended_ || dropping_) break;
+    Slot& slot = slots_[taken_++];
     lock.unlock();
-    changed_.notify_all();
-    // After a failure or once the limit is reached the parts are only taken off the queue, so the
-    // fetch never waits for room.
-    if (failure_ || converted_.limitReached) continue;
+    // A note found cancelled is left unconverted: keeping it throws.
+    if (!slot.note.unread && !run_.stop.cancelled())
+      slot.result = convertPartNote(folder_, slot.part->bodies, slot.note, pins_, pictures_);
+    lock.lock();
+    slot.converted = true;
+    heldBytes_ += slot.result.line.size();
+    keepConverted(lock);
+  }
+  --running_;
+  settled_.notify_all();
+}
+
+void FolderConversion::keepConverted(std::unique_lock<std::mutex>& lock) {
+  // Parts are let go of outside the lock: a part's dump file, as it closes, gives its pages back.
+  std::shared_ptr<const FetchedBodies> done;
+  while (!keeping_ && !ended_ && !dropping_ && !slots_.empty() && slots_.front().converted) {
+    Slot& slot = slots_.front();
+    const std::size_t held = slot.result.line.size();
+    keeping_ = true;
+    lock.unlock();
+    done.reset();
     try {
-      converted_.add(convertNotes(run_, folder_, part, pins_, pictures_, lines_));
+      keepPartNote(run_, folder_, slot.note, slot.result, pictures_, lines_, converted_);
     } catch (...) {
       failure_ = std::current_exception();
     }
+    slot.result = {};
+    lock.lock();
+    keeping_ = false;
+    if (failure_ || converted_.limitReached) {
+      dropping_ = true;
+      toConvert_.notify_all();
+      room_.notify_all();
+      settled_.notify_all();
+      break;
+    }
+    const bool windowWasFull = taken_ >= inFlight_ || heldBytes_ >= heldLimit_;
+    --taken_;
+    heldBytes_ -= held;
+    if (slot.lastOfPart) {
+      --parts_;
+      room_.notify_one();
+    }
+    done = std::move(slot.part);
+    slots_.pop_front();
+    if (windowWasFull) toConvert_.notify_one();
+    if (slots_.empty()) settled_.notify_all();
+  }
+  if (done) {
+    lock.unlock();
+    done.reset();
+    lock.lock();
   }
 }
 

@@ -1,8 +1,5 @@
 #include "NoteConversion.h"
 
-#include <exception>
-#include <iterator>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,62 +13,64 @@
 
 namespace ombel {
 
-ConvertedNotes convertNotes(const RunContext& run, const NotesFolder& folder, const FetchedBodies& fetched,
-                            const std::optional<Pins>& pins, AttachmentFolder& pictures,
-                            SpilledLines& lines) {
-  const HandedBodies& bodies = fetched.bodies;
+std::vector<PartNote> partNotes(const FetchedBodies& fetched) {
   std::unordered_set<std::string_view> unreadIDs;
   std::unordered_map<std::string_view, const HandedBody*> read;
-  for (const HandedBody& body : bodies.notes) {
+  for (const HandedBody& body : fetched.bodies.notes) {
     if (body.unread)
       unreadIDs.insert(body.id);
     else
       read[body.id] = &body;  // as a map of ids, the last body of an id stands
   }
-  const std::optional<std::int64_t>& maxNotes = run.options.maxNotes;
-  const std::size_t picturesBefore = pictures.names().size();
-
-  ConvertedNotes converted;
+  std::vector<PartNote> notes;
   for (const NoteMeta& note : fetched.notes) {
     if (note.locked) continue;
-    throwIfCancelled(run.stop);  // a folder of thousands of notes takes a while to convert
-    if (unreadIDs.contains(note.id)) {
-      converted.unread.push_back({note.id, folder.folder, folder.account, note.created});
-      continue;
-    }
+    const bool unread = unreadIDs.contains(note.id);
     const auto body = read.find(note.id);
-    const bool missing = body == read.end();
-    if (missing) ++converted.missing;
-    std::string html = missing ? std::string() : bodies.body(*body->second);
-    ConvertedNote markdown = convertNote(std::move(html), note.name, pictures);
-    const bool pinned = isPinned(note.id, pins);
-    if (pinned) ++converted.pinned;
-    // The compact text stands in for the note object: it sorts the same and takes far less memory.
-    lines.add(note.created.value_or(""), note.id,
-              noteJSON(note, folder, std::move(markdown.text), markdown.names, pinned).compact());
-    ++converted.written;
-    if (maxNotes && static_cast<std::int64_t>(lines.size()) >= *maxNotes) {
-      converted.limitReached = true;
-      break;
-    }
+    notes.push_back({&note, unread, unread || body == read.end() ? nullptr : body->second});
   }
-  converted.pictures = static_cast<std::int64_t>(pictures.names().size() - picturesBefore);
-  return converted;
+  return notes;
 }
 
-void ConvertedNotes::add(ConvertedNotes later) {
-  written += later.written;
-  pinned += later.pinned;
-  missing += later.missing;
-  pictures += later.pictures;
-  unread.insert(unread.end(), std::make_move_iterator(later.unread.begin()),
-                std::make_move_iterator(later.unread.end()));
-  limitReached = limitReached || later.limitReached;
+NoteResult convertPartNote(const NotesFolder& folder, const HandedBodies& bodies, const PartNote& note,
+                           const std::optional<Pins>& pins, AttachmentSink& pictures) {
+  NoteResult result;
+  try {
+    std::string html = note.body ? bodies.body(*note.body) : std::string();
+    ConvertedNote markdown = convertNote(std::move(html), note.note->name, pictures);
+    result.pinned = isPinned(note.note->id, pins);
+    // The compact text stands in for the note object: it sorts the same and takes far less memory.
+    result.line =
+        noteJSON(*note.note, folder, std::move(markdown.text), markdown.names, result.pinned).compact();
+    result.pictures = std::move(markdown.names);
+  } catch (...) {
+    result.failure = std::current_exception();
+  }
+  return result;
 }
 
-void finishFolder(const RunContext& run, const ListedNotes& listed, const ConvertedNotes& converted,
-                  const AttachmentFolder& pictures) {
-  if (pictures.failure()) std::rethrow_exception(pictures.failure());
+void keepPartNote(const RunContext& run, const NotesFolder& folder, const PartNote& note, NoteResult& result,
+                  const AttachmentFolder& pictures, SpilledLines& lines, ConvertedNotes& converted) {
+  throwIfCancelled(run.stop);  // a folder of thousands of notes takes a while to convert
+  if (note.unread) {
+    converted.unread.push_back({note.note->id, folder.folder, folder.account, note.note->created});
+    return;
+  }
+  if (!note.body) ++converted.missing;
+  if (result.failure) std::rethrow_exception(result.failure);
+  // Written in turn, the first picture that failed would have been the first of these names to.
+  if (!converted.pictureFailure && pictures.failure())
+    for (const std::string& name : result.pictures)
+      if ((converted.pictureFailure = pictures.failureOf(name))) break;
+  if (result.pinned) ++converted.pinned;
+  lines.add(note.note->created.value_or(""), note.note->id, result.line);
+  ++converted.written;
+  const std::optional<std::int64_t>& maxNotes = run.options.maxNotes;
+  if (maxNotes && static_cast<std::int64_t>(lines.size()) >= *maxNotes) converted.limitReached = true;
+}
+
+void finishFolder(const RunContext& run, const ListedNotes& listed, const ConvertedNotes& converted) {
+  if (converted.pictureFailure) std::rethrow_exception(converted.pictureFailure);
   if (converted.missing > 0)
     writeLog(run.log, "  " + std::to_string(converted.missing) + " bodies did not come back for this folder");
   writeLog(run.log,
