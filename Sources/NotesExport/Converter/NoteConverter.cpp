@@ -450,7 +450,8 @@ void NoteConverter::flush() {
   if (!prefix.empty() && marks.empty() && quoteMarker.empty()) body = pyLStrip(body);
   if (!t.empty() || !prefix.empty() || !(lines_.empty() || lines_.endsWithEmptyLine()))
     lines_.append({prefix.marker, quoteMarker, marks, body}, 2 * prefix.depth);
-  pendingPrefix_ = {};
+  pendingPrefix_.depth = 0;
+  pendingPrefix_.marker.clear();
   emptied(buf_);
 }
 
@@ -508,14 +509,17 @@ void NoteConverter::startItem(std::string_view className) {
   // An item outside any list counts against a list of its own, which is not kept.
   const ListKind kind = lists_.empty() ? ListKind::ul : lists_.topKind();
   const std::uint64_t n = lists_.empty() ? 1 : lists_.countItem();
-  std::string marker;
-  if (kind == ListKind::ol)
-    marker = std::to_string(n) + ". ";
-  else if (kind == ListKind::check || holdsText(className, "check"))
+  std::string& marker = pendingPrefix_.marker;
+  if (kind == ListKind::ol) {
+    std::array<char, 20> digits;
+    marker.assign(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr);
+    marker += ". ";
+  } else if (kind == ListKind::check || holdsText(className, "check")) {
     marker = checkbox(className);
-  else
+  } else {
     marker = "- ";
-  pendingPrefix_ = {depth, std::move(marker)};
+  }
+  pendingPrefix_.depth = depth;
 }
 
 void NoteConverter::startHeading(std::string_view tag) {
