@@ -62,12 +62,15 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
   return {at, (seen & upperCase) != 0};
 }
 
+std::string_view loweredInto(std::string& scratch, std::string_view text) {
+  scratch = pyLower(text);
+  return scratch;
+}
+
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
 std::string_view loweredName(std::string_view in, std::size_t from, PlainName name, std::string& scratch) {
   const std::string_view text = in.substr(from, name.end - from);
-  if (!name.hasUpperCase) return text;
-  scratch = pyLower(text);
-  return scratch;
+  return name.hasUpperCase ? loweredInto(scratch, text) : text;
 }
 
 // An attribute's name lower-cased: a view of it when it holds nothing to lower (as the names Notes
@@ -226,6 +229,11 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
   const PlainName tag = plainName(in, i + 1);
   std::size_t at = tag.end;
+  if (at < in.size() && in[at] == '>') {  // most tags: a name and nothing else
+    attributeCount_ = 0;
+    emitStartTag(loweredName(in, i + 1, tag, loweredName_), false);
+    return static_cast<std::ptrdiff_t>(at + 1);
+  }
   // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
   // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
   plainAttributes_.clear();
