@@ -18,8 +18,9 @@ WorkerThreads::~WorkerThreads() {
 }
 
 std::size_t WorkerThreads::defaultCount() {
-  // hardware_concurrency() is 0 when it cannot tell.
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // hardware_concurrency() is 0 when it cannot tell. Past 4 threads a folder's end waits hardly
+  // less, and notes of a megabyte cost each thread a few megabytes while they are converted.
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
 void WorkerThreads::run(std::function<void()> job) {

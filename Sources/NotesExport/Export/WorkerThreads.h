@@ -21,7 +21,7 @@ class WorkerThreads {
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
-  // One per core, at most 8.
+  // One per core, at most 4.
   static std::size_t defaultCount();
   std::size_t size() const { return count_; }
 
