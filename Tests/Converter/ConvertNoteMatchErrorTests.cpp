@@ -21,11 +21,15 @@ class IgnoringSink : public AttachmentSink {
 TEST(ConvertNote, AMatchErrorIsRaisedNotTakenForNoMatch) {
   IgnoringSink sink;
   const std::string_view html = "<div class=x>plain</div>";
-  EXPECT_NO_THROW(convertNote(html, "", sink));
-  const RegexMatchLimit limit(0);
-  EXPECT_THROW(convertNote(html, "", sink), RegexError);
-  EXPECT_EQ(convertNote(std::string_view("see [x](y) and _this_"), "Another name", sink).text,
-            "Another name\n\nsee [x](y) and _this_");
+  const std::string converted = convertNote(html, "", sink).text;
+  {
+    const RegexMatchLimit limit(0);
+    EXPECT_THROW(convertNote(html, "", sink), RegexError);
+    EXPECT_EQ(convertNote(std::string_view("see [x](y) and _this_"), "Another name", sink).text,
+              "Another name\n\nsee [x](y) and _this_");
+  }
+  // A conversion cut short leaves nothing behind for the thread's next one.
+  EXPECT_EQ(convertNote(html, "", sink).text, converted);
 }
 
 }  // namespace
