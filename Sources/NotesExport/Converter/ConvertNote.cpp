@@ -95,7 +95,7 @@ class Workspace {
                             std::string* taken = nullptr) {
     busy_ = true;
     const Done done{busy_};
-    NoteConverter converter(attachments, html.size(), std::move(room_));
+    NoteConverter converter(attachments, html.size(), room_);
     feed_.feed(converter);
     tokenizer_.restart(html);
     tokenizer_.goahead(false);
@@ -104,7 +104,7 @@ class Workspace {
     if (taken) std::string().swap(*taken);
     note.names = converter.takeNames();
     std::string body = converter.result();
-    room_ = converter.takeRoom();
+    converter.giveRoomBack(room_);
     return body;
   }
 

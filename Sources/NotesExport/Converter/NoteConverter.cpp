@@ -262,10 +262,11 @@ std::uint64_t NoteConverter::ListStack::countItem() {
   return count;
 }
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize)
-    : NoteConverter(attachments, htmlSize, {}) {}
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(attachments) {
+  reserveFor(htmlSize);
+}
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room room)
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room& room)
     : attachments_(attachments),
       buf_{std::move(room.text)},
       marks_(std::move(room.marks)),
@@ -276,7 +277,10 @@ NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, 
   for (std::string* text : {&buf_.text, &linkText_, &tableText_, &tableShapes_, &cell_.text}) text->clear();
   marks_.clear();
   lists_.adopt(room);
+  reserveFor(htmlSize);
+}
 
+void NoteConverter::reserveFor(std::size_t htmlSize) {
   constexpr std::size_t longBody = 1 << 20;
   // The lines are seldom longer than the body: room for them at once costs one allocation where
   // growing costs several copies.
@@ -289,22 +293,19 @@ NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, 
   marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
 }
 
-NoteConverter::Room NoteConverter::takeRoom() {
-  Room room{std::move(buf_.text),
-            std::move(cell_.text),
-            std::move(linkText_),
-            std::move(tableText_),
-            std::move(tableShapes_),
-            std::move(marks_),
-            {},
-            {}};
+void NoteConverter::giveRoomBack(Room& room) {
+  room.text = std::move(buf_.text);
+  room.cellText = std::move(cell_.text);
+  room.linkText = std::move(linkText_);
+  room.tableText = std::move(tableText_);
+  room.tableShapes = std::move(tableShapes_);
+  room.marks = std::move(marks_);
   lists_.giveBack(room);
   for (std::string* text : {&room.text, &room.cellText, &room.linkText, &room.tableText, &room.tableShapes})
     emptiedRoom(*text);
   emptiedRoom(room.marks);
   emptiedRoom(room.lists);
   emptiedRoom(room.largeCounts);
-  return room;
 }
 
 int NoteConverter::level(std::string_view tag) {

@@ -38,11 +38,11 @@ class NoteConverter {
     std::vector<std::uint8_t> lists;
     std::vector<std::uint64_t> largeCounts;
   };
-  // A converter that writes into `room` (whatever it holds is dropped first).
-  NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room room);
-  // The converter's room, emptied, for the next one; a buffer larger than is worth keeping for as
-  // long as a thread lives is given back.
-  Room takeRoom();
+  // A converter that writes into the buffers of `room`, taken from it (whatever they hold is dropped).
+  NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room& room);
+  // Hands the converter's buffers back to `room`, emptied, for the next converter; a buffer larger
+  // than is worth keeping for as long as a thread lives is freed instead.
+  void giveRoomBack(Room& room);
 
   // Tag names are the tokenizer's lower-case names.
   void start(std::string_view tag, std::span<const AttributeView> attributes);
@@ -111,6 +111,7 @@ class NoteConverter {
     bool empty() const { return marker.empty(); }
   };
 
+  void reserveFor(std::size_t htmlSize);
   void flush();
   void lineBreak();
   void appendTarget(std::string_view piece);
