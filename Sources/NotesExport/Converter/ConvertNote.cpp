@@ -17,7 +17,9 @@ namespace {
 std::string_view firstLine(std::string_view body) {
   for (std::size_t start = 0;;) {
     const std::size_t end = body.find('\n', start);
-    const std::string_view stripped = pyStrip(pyLStrip(pyStrip(body.substr(start, end - start)), "#"));
+    std::string_view stripped = pyStrip(body.substr(start, end - start));
+    // Without a "#" in front, the strips that follow would leave the line as it is.
+    if (stripped.starts_with('#')) stripped = pyStrip(pyLStrip(stripped, "#"));
     if (!stripped.empty()) return stripped;
     if (end == std::string_view::npos) return {};
     start = end + 1;
