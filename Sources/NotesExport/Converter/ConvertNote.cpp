@@ -102,7 +102,7 @@ class Workspace {
     tokenizer_.restart(html);
     tokenizer_.goahead(false);
     tokenizer_.goahead(true);
-    tokenizer_.restart({});
+    tokenizer_.release();
     if (taken) std::string().swap(*taken);
     note.names = converter.takeNames();
     std::string body = converter.result();

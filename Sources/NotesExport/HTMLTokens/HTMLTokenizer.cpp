@@ -103,7 +103,7 @@ void HTMLTokenizer::restart(std::string_view html) {
     using Buffer = std::remove_reference_t<decltype(buffer)>;
     if (buffer.capacity() * sizeof(typename Buffer::value_type) > keptRoom) Buffer().swap(buffer);
   };
-  std::string().swap(owned_);
+  release();
   input_ = html;
   if (!isValidUTF8(input_)) {
     owned_ = decodeUTF8(std::string(html));
@@ -119,6 +119,11 @@ void HTMLTokenizer::restart(std::string_view html) {
   trim(attributeViews_);
   trim(decoded_);
   trim(loweredName_);
+}
+
+void HTMLTokenizer::release() {
+  input_ = {};
+  if (owned_.capacity() > std::string().capacity()) std::string().swap(owned_);
 }
 
 HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), ownTokens_) {}

@@ -31,6 +31,9 @@ class HTMLTokenizer {
   // Starts over on `html`, read in place as by the constructor above, with the same sink, keeping
   // the room that the last body's attributes and decoded texts grew to (up to a limit).
   void restart(std::string_view html);
+  // Lets go of the body, and of the repaired copy of it that invalid UTF-8 made, until the next
+  // restart.
+  void release();
   // Keeps the tokens in a list, read by tokens().
   explicit HTMLTokenizer(std::string html);
   ~HTMLTokenizer();
