@@ -220,7 +220,8 @@ class ParallelConversionTest : public ::testing::Test {
 
   // Converts the notes in three parts on `threads` threads; `failing` as for part().
   Outcome convert(std::size_t threads, std::optional<std::int64_t> maxNotes = std::nullopt, int failing = 0,
-                  CancellationSource* cancelAfterFirstPart = nullptr) {
+                  CancellationSource* cancelAfterFirstPart = nullptr,
+                  std::size_t inHandLimit = FolderConversion::defaultInHandLimit) {
     ExportOptions options;
     options.zone = "Europe/Berlin";
     options.maxNotes = maxNotes;
@@ -234,7 +235,7 @@ class ParallelConversionTest : public ::testing::Test {
     Outcome outcome;
     {
       WorkerThreads workers(threads);
-      FolderConversion conversion(run, folder_, pins_, pictures, lines, workers);
+      FolderConversion conversion(run, folder_, pins_, pictures, lines, workers, inHandLimit);
       conversion.push(part(0, 4, failing));
       if (cancelAfterFirstPart) cancelAfterFirstPart->cancel();
       conversion.push(part(4, 8, failing));
@@ -312,10 +313,13 @@ TEST_F(ParallelConversionTest, SeveralThreadsKeepWhatOneThreadKeepsInTheSameOrde
                 ElementsAre(UnreadNote{noteID(5), "Work/A", "iCloud", notes_[4].created}));
     // No picture of a note past the limit reaches the folder.
     EXPECT_EQ(keysOf(one.files), namesOf(one.lines));
-    for (const std::size_t threads : {2, 7}) {
-      const Outcome many = convert(threads, maxNotes);
-      const std::string what =
-          std::to_string(threads) + " threads, limit " + std::to_string(maxNotes.value_or(0));
+    // With a byte limit smaller than any body, the threads take the notes one at a time.
+    for (const auto& [threads, inHandLimit] : std::vector<std::pair<std::size_t, std::size_t>>{
+             {2, FolderConversion::defaultInHandLimit}, {7, FolderConversion::defaultInHandLimit}, {7, 1}}) {
+      const Outcome many = convert(threads, maxNotes, 0, nullptr, inHandLimit);
+      const std::string what = std::to_string(threads) + " threads, limit " +
+                               std::to_string(maxNotes.value_or(0)) + ", " + std::to_string(inHandLimit) +
+                               " bytes in hand";
       EXPECT_EQ(many.failure, "") << what;
       EXPECT_EQ(many.lines, one.lines) << what;
       EXPECT_EQ(many.files, one.files) << what;

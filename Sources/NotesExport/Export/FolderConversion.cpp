@@ -7,9 +7,19 @@
 
 namespace ombel {
 
+namespace {
+
+// What a note's body takes once read: its size in the dump, or the body itself.
+std::size_t bodySize(const PartNote& note) {
+  if (!note.body) return 0;
+  return note.body->place ? static_cast<std::size_t>(note.body->place->size) : note.body->body.size();
+}
+
+}  // namespace
+
 FolderConversion::FolderConversion(const RunContext& run, const NotesFolder& folder,
                                    const std::optional<Pins>& pins, AttachmentFolder& pictures,
-                                   SpilledLines& lines, WorkerThreads& threads)
+                                   SpilledLines& lines, WorkerThreads& threads, std::size_t inHandLimit)
     : run_(run),
       folder_(folder),
       pins_(pins),
@@ -17,7 +27,7 @@ FolderConversion::FolderConversion(const RunContext& run, const NotesFolder& fol
       lines_(lines),
       threads_(threads),
       inFlight_(8 * threads.size()),
-      heldLimit_(threads.size() << 20),
+      inHandLimit_(inHandLimit),
       picturesBefore_(pictures.names().size()),
       linesBefore_(static_cast<std::int64_t>(lines.size())) {}
 
@@ -84,21 +94,30 @@ ConvertedNotes FolderConversion::finish() {
 void FolderConversion::convert() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    toConvert_.wait(lock,
-                    [this] { return ended_ || dropping_ || (taken_ < slots_.size() && taken_ < inFlight_); });
+    toConvert_.wait(lock, [this] { return ended_ || dropping_ || mayTakeNext(); });
     if (ended_ || dropping_) break;
     Slot& slot = slots_[taken_++];
+    const std::size_t body = bodySize(slot.note);
+    inHandBytes_ += body;
     lock.unlock();
     // A note found cancelled is left unconverted: keeping it throws.
     if (!slot.note.unread && !run_.stop.cancelled())
       slot.result = convertPartNote(folder_, slot.part->bodies, slot.note, pins_, pictures_);
     lock.lock();
     slot.converted = true;
-    heldBytes_ += slot.result.line.size();
+    inHandBytes_ = inHandBytes_ - body + slot.result.line.size();
+    // A note with pictures leaves a line far smaller than its body: room for more.
+    toConvert_.notify_all();
     keepConverted(lock);
   }
   --running_;
   settled_.notify_all();
+}
+
+bool FolderConversion::mayTakeNext() const {
+  if (taken_ >= slots_.size() || taken_ >= inFlight_) return false;
+  // With nothing in hand the next note is taken whatever its size, so that every note is converted.
+  return taken_ == 0 || inHandBytes_ + bodySize(slots_[taken_].note) <= inHandLimit_;
 }
 
 void FolderConversion::keepConverted(std::unique_lock<std::mutex>& lock) {
@@ -125,16 +144,15 @@ void FolderConversion::keepConverted(std::unique_lock<std::mutex>& lock) {
       settled_.notify_all();
       break;
     }
-    const bool windowWasFull = taken_ >= inFlight_ || heldBytes_ >= heldLimit_;
     --taken_;
-    heldBytes_ -= held;
+    inHandBytes_ -= held;
+    toConvert_.notify_all();
     if (slot.lastOfPart) {
       --parts_;
       room_.notify_one();
     }
     done = std::move(slot.part);
     slots_.pop_front();
-    if (windowWasFull) toConvert_.notify_one();
     if (slots_.empty()) settled_.notify_all();
   }
   if (done) {

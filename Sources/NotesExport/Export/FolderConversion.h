@@ -31,8 +31,14 @@ namespace ombel {
 // thread logs or sends steps, so what a caller of the run sees keeps its order.
 class FolderConversion {
  public:
+  // The bodies being converted and the lines not kept yet take at most `inHandLimit` bytes, unless a
+  // single note in hand is larger: large notes are converted a few at a time, or one by one, so that
+  // the threads multiply the memory a note needs only for notes much smaller than the limit.
+  static constexpr std::size_t defaultInHandLimit = 16 << 20;
+
   FolderConversion(const RunContext& run, const NotesFolder& folder, const std::optional<Pins>& pins,
-                   AttachmentFolder& pictures, SpilledLines& lines, WorkerThreads& threads);
+                   AttachmentFolder& pictures, SpilledLines& lines, WorkerThreads& threads,
+                   std::size_t inHandLimit = defaultInHandLimit);
   // Drops the notes not kept yet and waits until no thread works for this conversion any more.
   ~FolderConversion();
   FolderConversion(const FolderConversion&) = delete;
@@ -58,6 +64,8 @@ class FolderConversion {
 
   // A job on the threads: takes notes in order and converts them until the conversion ends.
   void convert();
+  // Whether a thread may take the next note now: within the notes and the bytes in hand.
+  bool mayTakeNext() const;
   // Keeps the converted notes at the front, unless another thread is keeping them already.
   void keepConverted(std::unique_lock<std::mutex>& lock);
 
@@ -71,9 +79,9 @@ class FolderConversion {
   SpilledLines& lines_;
   WorkerThreads& threads_;
   // Notes taken for converting and not kept yet, at most: enough to convert on past a note with a
-  // large picture, while the lines converted and not kept hold at most heldLimit_ bytes.
+  // large picture.
   const std::size_t inFlight_;
-  const std::size_t heldLimit_;
+  const std::size_t inHandLimit_;
   const std::size_t picturesBefore_;
   const std::int64_t linesBefore_;  // the lines of the folders before
   std::int64_t queuedLines_ = 0;    // the notes queued that will be lines once kept
@@ -86,12 +94,12 @@ class FolderConversion {
   // Elements stay in place while others are added at the end or removed at the front.
   std::deque<Slot> slots_;
   std::size_t taken_ = 0;
-  std::size_t heldBytes_ = 0;  // the lines of the notes converted and not kept
-  std::size_t parts_ = 0;      // parts with a note in slots_
-  std::size_t running_ = 0;    // jobs handed to the threads and not returned
-  bool keeping_ = false;       // a thread keeps the note at the front
-  bool dropping_ = false;      // the limit is reached or a note failed: convert and keep nothing more
-  bool ended_ = false;         // every note is kept, or the conversion is abandoned
+  std::size_t inHandBytes_ = 0;  // the bodies taken and not converted, the lines converted and not kept
+  std::size_t parts_ = 0;        // parts with a note in slots_
+  std::size_t running_ = 0;      // jobs handed to the threads and not returned
+  bool keeping_ = false;         // a thread keeps the note at the front
+  bool dropping_ = false;        // the limit is reached or a note failed: convert and keep nothing more
+  bool ended_ = false;           // every note is kept, or the conversion is abandoned
   std::exception_ptr failure_;
   ConvertedNotes converted_;  // the keeping thread's
 };
