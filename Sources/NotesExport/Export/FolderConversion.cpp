@@ -99,6 +99,7 @@ void FolderConversion::convert() {
     Slot& slot = slots_[taken_++];
     const std::size_t body = bodySize(slot.note);
     inHandBytes_ += body;
+    wakeATaker();
     lock.unlock();
     // A note found cancelled is left unconverted: keeping it throws.
     if (!slot.note.unread && !run_.stop.cancelled())
@@ -107,7 +108,7 @@ void FolderConversion::convert() {
     slot.converted = true;
     inHandBytes_ = inHandBytes_ - body + slot.result.line.size();
     // A note with pictures leaves a line far smaller than its body: room for more.
-    toConvert_.notify_all();
+    wakeATaker();
     keepConverted(lock);
   }
   --running_;
@@ -118,6 +119,11 @@ bool FolderConversion::mayTakeNext() const {
   if (taken_ >= slots_.size() || taken_ >= inFlight_) return false;
   // With nothing in hand the next note is taken whatever its size, so that every note is converted.
   return taken_ == 0 || inHandBytes_ + bodySize(slots_[taken_].note) <= inHandLimit_;
+}
+
+void FolderConversion::wakeATaker() {
+  // Only when a note may be taken: waking every thread for every note would cost more than it finds.
+  if (mayTakeNext()) toConvert_.notify_one();
 }
 
 void FolderConversion::keepConverted(std::unique_lock<std::mutex>& lock) {
@@ -146,7 +152,7 @@ void FolderConversion::keepConverted(std::unique_lock<std::mutex>& lock) {
     }
     --taken_;
     inHandBytes_ -= held;
-    toConvert_.notify_all();
+    wakeATaker();
     if (slot.lastOfPart) {
       --parts_;
       room_.notify_one();

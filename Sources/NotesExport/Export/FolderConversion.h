@@ -66,6 +66,8 @@ class FolderConversion {
   void convert();
   // Whether a thread may take the next note now: within the notes and the bytes in hand.
   bool mayTakeNext() const;
+  // Wakes a thread waiting to take a note, when there is one it may take. Called under the lock.
+  void wakeATaker();
   // Keeps the converted notes at the front, unless another thread is keeping them already.
   void keepConverted(std::unique_lock<std::mutex>& lock);
 
