@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Attachments.h"
+#include "KeptRoom.h"
 #include "PyText.h"
 
 namespace ombel {
@@ -219,15 +220,11 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
-// Empties `buffer`, and gives its room back when it holds more than this many bytes: more would be
-// held for as long as a thread lives, for the sake of a long note that may not come again.
+// Empties `buffer` for the next note, keeping no more room than is worth keeping.
 template <typename Buffer>
 void emptiedRoom(Buffer& buffer) {
-  constexpr std::size_t keptRoom = 64 * 1024;
-  if (buffer.capacity() * sizeof(typename Buffer::value_type) > keptRoom)
-    Buffer().swap(buffer);  // a cleared string keeps its room
-  else
-    buffer.clear();
+  buffer.clear();
+  trimRoom(buffer);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 #include "ASCII.h"
+#include "KeptRoom.h"
 #include "PyLower.h"
 #include "PyText.h"
 #include "UTF8.h"
@@ -62,15 +62,12 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
   return {at, (seen & upperCase) != 0};
 }
 
-std::string_view loweredInto(std::string& scratch, std::string_view text) {
-  scratch = pyLower(text);
-  return scratch;
-}
-
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
 std::string_view loweredName(std::string_view in, std::size_t from, PlainName name, std::string& scratch) {
   const std::string_view text = in.substr(from, name.end - from);
-  return name.hasUpperCase ? loweredInto(scratch, text) : text;
+  if (!name.hasUpperCase) return text;
+  scratch = pyLower(text);
+  return scratch;
 }
 
 // An attribute's name lower-cased: a view of it when it holds nothing to lower (as the names Notes
@@ -96,13 +93,6 @@ HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
 HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace) : sink_(sink) { restart(html); }
 
 void HTMLTokenizer::restart(std::string_view html) {
-  // Room beyond this is given back rather than held for as long as the tokenizer lives. Swapped with
-  // an empty one: a string assigned a short one keeps its room.
-  constexpr std::size_t keptRoom = 64 * 1024;
-  const auto trim = [](auto& buffer) {
-    using Buffer = std::remove_reference_t<decltype(buffer)>;
-    if (buffer.capacity() * sizeof(typename Buffer::value_type) > keptRoom) Buffer().swap(buffer);
-  };
   release();
   input_ = html;
   if (!isValidUTF8(input_)) {
@@ -113,12 +103,13 @@ void HTMLTokenizer::restart(std::string_view html) {
   noGreaterThanFrom_ = none;
   noMatchFrom_ = filledWithNone();
   attributeCount_ = 0;
-  trim(plainAttributes_);
-  trim(attributes_);
-  for (TagAttribute& attribute : attributes_) trim(attribute.decodedValue);
-  trim(attributeViews_);
-  trim(decoded_);
-  trim(loweredName_);
+  // The room that the last body's attributes and texts grew to stays, up to a limit.
+  trimRoom(plainAttributes_);
+  trimRoom(attributes_);
+  for (TagAttribute& attribute : attributes_) trimRoom(attribute.decodedValue);
+  trimRoom(attributeViews_);
+  trimRoom(decoded_);
+  trimRoom(loweredName_);
 }
 
 void HTMLTokenizer::release() {
