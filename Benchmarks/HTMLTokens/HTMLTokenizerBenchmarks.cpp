@@ -14,8 +14,8 @@ namespace {
 // Counts the tokens, as the converter would take them, so that only the tokenizer is measured.
 class CountingSink : public TokenSink {
  public:
-  void startTag(std::string_view, std::span<const AttributeView>, bool) override { ++count; }
-  void endTag(std::string_view) override { ++count; }
+  void startTag(KnownTag, std::string_view, std::span<const AttributeView>, bool) override { ++count; }
+  void endTag(KnownTag, std::string_view) override { ++count; }
   void text(std::string_view text) override { count += text.size() > 0; }
   std::size_t count = 0;
 };

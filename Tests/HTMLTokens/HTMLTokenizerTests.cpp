@@ -202,7 +202,7 @@ TEST(HTMLTokenizer, TokenizesLongInputsWithoutClosingBracket) {
 // A sink that reads only some attributes gets those, and of a name it keeps the last only that.
 TEST(HTMLTokenizer, HandsOnlyTheAttributesASinkReads) {
   struct Reader : TokenList {
-    AttributeUse attributeUse(std::string_view name) const override {
+    AttributeUse attributeUse(KnownTag, std::string_view name) const override {
       if (name == "b") return AttributeUse::keepLast;
       return name == "c" ? AttributeUse::skip : AttributeUse::keep;
     }

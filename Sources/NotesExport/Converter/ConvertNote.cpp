@@ -50,16 +50,37 @@ class ConverterFeed : public TokenSink {
   // The converter that the next tokens go to.
   void feed(NoteConverter& converter) { converter_ = &converter; }
 
-  // The converter reads "class", "href" and "src", and of each only the last.
-  AttributeUse attributeUse(std::string_view name) const override {
-    return name == "class" || name == "href" || name == "src" ? AttributeUse::keepLast : AttributeUse::skip;
+  // The converter reads the "class" of lists and items, the "href" of links and the "src" of
+  // pictures, and of each only the last.
+  bool readsAttributes(KnownTag tag) const override {
+    switch (tag) {
+      case KnownTag::ul:
+      case KnownTag::ol:
+      case KnownTag::li:
+      case KnownTag::a:
+      case KnownTag::img: return true;
+      default: return false;
+    }
+  }
+  AttributeUse attributeUse(KnownTag tag, std::string_view name) const override {
+    bool read;
+    switch (tag) {
+      case KnownTag::ul:
+      case KnownTag::ol:
+      case KnownTag::li: read = name == "class"; break;
+      case KnownTag::a: read = name == "href"; break;
+      case KnownTag::img: read = name == "src"; break;
+      default: read = false;
+    }
+    return read ? AttributeUse::keepLast : AttributeUse::skip;
   }
 
-  void startTag(std::string_view name, std::span<const AttributeView> attributes, bool selfClosing) override {
-    converter_->start(name, attributes);
-    if (selfClosing) converter_->end(name);
+  void startTag(KnownTag tag, std::string_view, std::span<const AttributeView> attributes,
+                bool selfClosing) override {
+    converter_->start(tag, attributes);
+    if (selfClosing) converter_->end(tag);
   }
-  void endTag(std::string_view name) override { converter_->end(name); }
+  void endTag(KnownTag tag, std::string_view) override { converter_->end(tag); }
   void text(std::string_view text) override { converter_->text(text); }
 
  private:

@@ -14,86 +14,31 @@ namespace ombel {
 
 namespace {
 
-enum class Tag {
-  other,
-  div,
-  p,
-  h1,
-  h2,
-  h3,
-  h4,
-  h5,
-  h6,
-  li,
-  blockquote,
-  pre,
-  tr,
-  ul,
-  ol,
-  br,
-  hr,
-  b,
-  strong,
-  i,
-  em,
-  s,
-  strike,
-  del,
-  u,
-  code,
-  a,
-  img,
-  table,
-  td,
-  th,
-};
-
-Tag tagOf(std::string_view name) {
-  switch (name.size()) {
-    case 1:
-      switch (name[0]) {
-        case 'a': return Tag::a;
-        case 'b': return Tag::b;
-        case 'i': return Tag::i;
-        case 'p': return Tag::p;
-        case 's': return Tag::s;
-        case 'u': return Tag::u;
-        default: return Tag::other;
-      }
-    case 2:
-      if (name[0] == 'h' && name[1] >= '1' && name[1] <= '6')
-        return static_cast<Tag>(static_cast<int>(Tag::h1) + (name[1] - '1'));
-      if (name == "em") return Tag::em;
-      if (name == "li") return Tag::li;
-      if (name == "tr") return Tag::tr;
-      if (name == "ul") return Tag::ul;
-      if (name == "ol") return Tag::ol;
-      if (name == "br") return Tag::br;
-      if (name == "hr") return Tag::hr;
-      if (name == "td") return Tag::td;
-      if (name == "th") return Tag::th;
-      return Tag::other;
-    case 3:
-      if (name == "div") return Tag::div;
-      if (name == "pre") return Tag::pre;
-      if (name == "img") return Tag::img;
-      if (name == "del") return Tag::del;
-      return Tag::other;
-    case 4: return name == "code" ? Tag::code : Tag::other;
-    case 5: return name == "table" ? Tag::table : Tag::other;
-    case 6:
-      if (name == "strong") return Tag::strong;
-      if (name == "strike") return Tag::strike;
-      return Tag::other;
-    case 10: return name == "blockquote" ? Tag::blockquote : Tag::other;
-    default: return Tag::other;
-  }
-}
+using Tag = KnownTag;
 
 bool isHeadingTag(Tag tag) { return tag >= Tag::h1 && tag <= Tag::h6; }
 
+// The heading level of "h1" to "h6": 1, 2, and 3 for all the others.
+int level(Tag heading) { return std::min(static_cast<int>(heading) - static_cast<int>(Tag::h1) + 1, 3); }
+
 // blockTags: "div", "p", the headings, "li", "blockquote", "pre", "tr".
-bool isBlockTag(Tag tag) { return tag >= Tag::div && tag <= Tag::tr; }
+bool isBlockTag(Tag tag) {
+  switch (tag) {
+    case Tag::div:
+    case Tag::p:
+    case Tag::h1:
+    case Tag::h2:
+    case Tag::h3:
+    case Tag::h4:
+    case Tag::h5:
+    case Tag::h6:
+    case Tag::li:
+    case Tag::blockquote:
+    case Tag::pre:
+    case Tag::tr: return true;
+    default: return false;
+  }
+}
 
 bool isTableTag(Tag tag) { return tag == Tag::table || tag == Tag::tr || tag == Tag::td || tag == Tag::th; }
 
@@ -305,29 +250,20 @@ void NoteConverter::giveRoomBack(Room& room) {
   emptiedRoom(room.largeCounts);
 }
 
-int NoteConverter::level(std::string_view tag) {
-  const std::string_view digits = tag.substr(std::min<std::size_t>(1, tag.size()));
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return 3;
-  return value < 3 ? value : 3;
-}
-
-void NoteConverter::start(std::string_view tag, std::span<const AttributeView> attributes) {
-  const Tag kind = tagOf(tag);
+void NoteConverter::start(KnownTag kind, std::span<const AttributeView> attributes) {
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
   if (tableOpen_ && !isTableTag(kind) && isBlockTag(kind)) return;
   if (const std::optional<std::uint8_t> mark = inlineMark(kind)) return openMark(*mark);
   switch (kind) {
     case Tag::ul:
-    case Tag::ol: return startList(tag, valueOr(attribute(attributes, "class"), ""));
+    case Tag::ol: return startList(kind, valueOr(attribute(attributes, "class"), ""));
     case Tag::li: return startItem(valueOr(attribute(attributes, "class"), ""));
     case Tag::h1:
     case Tag::h2:
     case Tag::h3:
     case Tag::h4:
     case Tag::h5:
-    case Tag::h6: return startHeading(tag);
+    case Tag::h6: return startHeading(kind);
     case Tag::blockquote:
       if (!buf_.empty()) flush();
       ++quote_;
@@ -365,8 +301,7 @@ void NoteConverter::start(std::string_view tag, std::span<const AttributeView> a
   }
 }
 
-void NoteConverter::end(std::string_view tag) {
-  const Tag kind = tagOf(tag);
+void NoteConverter::end(KnownTag kind) {
   const bool markTag = isMarkTag(kind, pre_);
   if (markTag && !marks_.empty() && (marks_.back() & wrapsHeading)) return dropWrappingMark();
   if (headingLine_ != 0 && !isHeadingTag(kind)) writePendingHeading();
@@ -388,7 +323,7 @@ void NoteConverter::end(std::string_view tag) {
     case Tag::h4:
     case Tag::h5:
     case Tag::h6:
-      headingLine_ = heading_ != 0 ? heading_ : level(tag);
+      headingLine_ = heading_ != 0 ? heading_ : level(kind);
       heading_ = 0;
       return;
     case Tag::blockquote:
@@ -424,8 +359,8 @@ void NoteConverter::text(std::string_view piece) {
 }
 
 std::string NoteConverter::result() {
-  if (href_) end("a");
-  if (tableOpen_) end("table");
+  if (href_) end(Tag::a);
+  if (tableOpen_) end(Tag::table);
   if (headingLine_ != 0) writePendingHeading();
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
   return std::move(lines_).joined();
@@ -493,10 +428,10 @@ void NoteConverter::writePendingHeading() {
   heading_ = 0;
 }
 
-void NoteConverter::startList(std::string_view tag, std::string_view className) {
+void NoteConverter::startList(KnownTag tag, std::string_view className) {
   if (!buf_.empty()) flush();
   const ListKind kind = holdsText(className, "checklist") ? ListKind::check
-                        : tag == "ul"                     ? ListKind::ul
+                        : tag == Tag::ul                  ? ListKind::ul
                                                           : ListKind::ol;
   lists_.push(kind);
 }
@@ -520,7 +455,7 @@ void NoteConverter::startItem(std::string_view className) {
   pendingPrefix_.depth = depth;
 }
 
-void NoteConverter::startHeading(std::string_view tag) {
+void NoteConverter::startHeading(KnownTag tag) {
   if (headingLine_ != 0) {
     heading_ = std::exchange(headingLine_, 0);
     return;

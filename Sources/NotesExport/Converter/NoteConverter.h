@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AttachmentSink.h"
+#include "KnownTag.h"
 #include "LineList.h"
 #include "TokenSink.h"
 
@@ -44,9 +45,9 @@ class NoteConverter {
   // than is worth keeping for as long as a thread lives is freed instead.
   void giveRoomBack(Room& room);
 
-  // Tag names are the tokenizer's lower-case names.
-  void start(std::string_view tag, std::span<const AttributeView> attributes);
-  void end(std::string_view tag);
+  // Tags are told apart by the kind the tokenizer found their names to be.
+  void start(KnownTag tag, std::span<const AttributeView> attributes);
+  void end(KnownTag tag);
   void text(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end. A link still
   // open is first ended as "</a>" would end it, and then a table still open as "</table>" would.
@@ -55,9 +56,6 @@ class NoteConverter {
   // Attachment file names in order of first appearance, without duplicates.
   const std::vector<std::string>& names() const { return names_; }
   std::vector<std::string> takeNames() { return std::move(names_); }
-
-  // The heading level of "h1" to "h6": 1, 2, and 3 for all the others.
-  static int level(std::string_view tag);
 
  private:
   enum class ListKind : std::uint8_t { ul, ol, check };
@@ -119,9 +117,9 @@ class NoteConverter {
   void finishTable();
 
   void writePendingHeading();
-  void startList(std::string_view tag, std::string_view className);
+  void startList(KnownTag tag, std::string_view className);
   void startItem(std::string_view className);
-  void startHeading(std::string_view tag);
+  void startHeading(KnownTag tag);
   void endCodeBlock();
   void openMark(std::uint8_t mark);
   void closeMark();

@@ -63,11 +63,15 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
 }
 
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
-std::string_view loweredName(std::string_view in, std::size_t from, PlainName name, std::string& scratch) {
-  const std::string_view text = in.substr(from, name.end - from);
-  if (!name.hasUpperCase) return text;
-  scratch = pyLower(text);
+std::string_view lowered(std::string_view name, std::string& scratch) {
+  scratch = pyLower(name);
   return scratch;
+}
+
+inline std::string_view loweredName(std::string_view in, std::size_t from, PlainName name,
+                                    std::string& scratch) {
+  const std::string_view text = in.substr(from, name.end - from);
+  return name.hasUpperCase ? lowered(text, scratch) : text;
 }
 
 // An attribute's name lower-cased: a view of it when it holds nothing to lower (as the names Notes
@@ -99,14 +103,17 @@ void HTMLTokenizer::restart(std::string_view html) {
     owned_ = decodeUTF8(std::string(html));
     input_ = owned_;
   }
-  rawTextTag_.reset();
+  rawTextTag_ = KnownTag::other;
   noGreaterThanFrom_ = none;
   noMatchFrom_ = filledWithNone();
   attributeCount_ = 0;
   // The room that the last body's attributes and texts grew to stays, up to a limit.
   trimRoom(plainAttributes_);
   trimRoom(attributes_);
-  for (TagAttribute& attribute : attributes_) trimRoom(attribute.decodedValue);
+  for (TagAttribute& attribute : attributes_) {
+    trimRoom(attribute.ownName);
+    trimRoom(attribute.decodedValue);
+  }
   trimRoom(attributeViews_);
   trimRoom(decoded_);
   trimRoom(loweredName_);
@@ -128,9 +135,9 @@ void HTMLTokenizer::goahead(bool end) {
   std::size_t i = 0;
   while (i < n) {
     std::size_t j;
-    if (rawTextTag_) {
+    if (inRawText()) {
       const auto pattern =
-          *rawTextTag_ == "script" ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
+          rawTextTag_ == KnownTag::script ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
       if (search(pattern, i) < 0) break;
       j = matcher_.start();
     } else if (input_[i] == '<') {
@@ -141,7 +148,7 @@ void HTMLTokenizer::goahead(bool end) {
       j = input_.find('<', i);
       if (j == none) j = n;
     }
-    if (i < j) emitText(i, j, !rawTextTag_);
+    if (i < j) emitText(i, j, !inRawText());
     i = j;
     if (i == n) break;
 
@@ -173,7 +180,7 @@ void HTMLTokenizer::goahead(bool end) {
     }
     i = k;
   }
-  if (end && i < n && !rawTextTag_) {
+  if (end && i < n && !inRawText()) {
     emitText(i, n, true);
     i = n;
   }
@@ -192,10 +199,14 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   const auto end = static_cast<std::size_t>(endpos);
 
   matchAt(TokenizerPattern::tagfind, i + 1);
-  std::string tag = pyLower(*matcher_.group(1));
+  const std::string tag = pyLower(*matcher_.group(1));
+  const KnownTag kind = knownTag(tag);
+  const bool readsAttributes = sink_.readsAttributes(kind);
   std::size_t k = matcher_.end();
   attributeCount_ = 0;
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
+    k = matcher_.end();
+    if (!readsAttributes) continue;
     std::optional<std::string_view> value;
     if (matcher_.group(2)) {
       value = *matcher_.group(3);
@@ -203,8 +214,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
           value->back() == value->front())
         value = value->substr(1, value->size() >= 2 ? value->size() - 2 : 0);
     }
-    addAttribute(loweredAttributeName(*matcher_.group(1), loweredName_), value);
-    k = matcher_.end();
+    addAttribute(kind, loweredAttributeName(*matcher_.group(1), loweredName_), value);
   }
 
   const std::string_view rest = k < end ? pyStrip(std::string_view(input_).substr(k, end - k)) : "";
@@ -212,7 +222,7 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
     emitText(i, end, false);
     return endpos;
   }
-  emitStartTag(tag, rest == "/>");
+  emitStartTag(kind, tag, rest == "/>");
   return endpos;
 }
 
@@ -224,12 +234,14 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
 std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const std::string_view in(input_);
   const PlainName tag = plainName(in, i + 1);
+  const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
   std::size_t at = tag.end;
   if (at < in.size() && in[at] == '>') {  // most tags: a name and nothing else
     attributeCount_ = 0;
-    emitStartTag(loweredName(in, i + 1, tag, loweredName_), false);
+    emitStartTag(kind, loweredName(in, i + 1, tag, loweredName_), false);
     return static_cast<std::ptrdiff_t>(at + 1);
   }
+  const bool readsAttributes = sink_.readsAttributes(kind);
   // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
   // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
   plainAttributes_.clear();
@@ -244,21 +256,22 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
     if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
     const std::size_t close = in.find(in[at + 1], at + 2);
     if (close == none) return -1;
-    plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, close});
+    if (readsAttributes) plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, close});
     at = close + 1;
   }
   attributeCount_ = 0;
   for (const PlainAttribute& attribute : plainAttributes_)
     addAttribute(
+        kind,
         loweredName(in, attribute.nameStart, {attribute.nameEnd, attribute.nameHasUpperCase}, loweredName_),
         in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
   const bool selfClosing = in[at] == '/';
-  emitStartTag(loweredName(in, i + 1, tag, loweredName_), selfClosing);
+  emitStartTag(kind, loweredName(in, i + 1, tag, loweredName_), selfClosing);
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
-void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::string_view> value) {
-  const AttributeUse use = sink_.attributeUse(name);
+void HTMLTokenizer::addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value) {
+  const AttributeUse use = sink_.attributeUse(tag, name);
   if (use == AttributeUse::skip) return;
   // A value with an "&" is decoded into the attribute's own string, which for a kept name is the
   // last one's; any other is read where it lies.
@@ -274,12 +287,18 @@ void HTMLTokenizer::addAttribute(std::string_view name, std::optional<std::strin
   };
   if (use == AttributeUse::keepLast)
     for (TagAttribute& kept : std::span(attributes_).first(attributeCount_))
-      if (kept.name == name) {
+      if (kept.nameView() == name) {
         setValue(kept);
         return;
       }
   TagAttribute& added = newAttribute();
-  added.name = name;
+  // A name in the input is read there; one lowered into the scratch string is kept apart, since the
+  // next name may be lowered there too.
+  added.nameIsOwn = name.data() == loweredName_.data();
+  if (added.nameIsOwn)
+    added.ownName = name;
+  else
+    added.name = name;
   setValue(added);
 }
 
@@ -288,16 +307,20 @@ HTMLTokenizer::TagAttribute& HTMLTokenizer::newAttribute() {
   return attributes_[attributeCount_++];
 }
 
-void HTMLTokenizer::emitStartTag(std::string_view tag, bool selfClosing) {
+void HTMLTokenizer::emitStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
   // The views are made once every attribute is in place, since adding one may move the others.
-  attributeViews_.resize(attributeCount_);
-  for (std::size_t at = 0; at < attributeCount_; ++at) {
-    const TagAttribute& attribute = attributes_[at];
-    attributeViews_[at] = {attribute.name, attribute.value};
-    if (attribute.decoded) attributeViews_[at].value = attribute.decodedValue;
+  std::span<const AttributeView> views;
+  if (attributeCount_ > 0) {
+    attributeViews_.resize(attributeCount_);
+    for (std::size_t at = 0; at < attributeCount_; ++at) {
+      const TagAttribute& attribute = attributes_[at];
+      attributeViews_[at] = {attribute.nameView(), attribute.value};
+      if (attribute.decoded) attributeViews_[at].value = attribute.decodedValue;
+    }
+    views = attributeViews_;
   }
-  sink_.startTag(tag, attributeViews_, selfClosing);
-  if (!selfClosing && (tag == "script" || tag == "style")) rawTextTag_ = std::string(tag);
+  sink_.startTag(kind, tag, views, selfClosing);
+  if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
@@ -314,30 +337,33 @@ std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
   // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
   const PlainName name = plainName(input_, i + 2);
   if (name.end > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", name.end)) {
-    sink_.endTag(loweredName(input_, i + 2, name, loweredName_));
-    rawTextTag_.reset();
+    sink_.endTag(knownASCIITag(input_, i + 2, name.end - (i + 2)),
+                 loweredName(input_, i + 2, name, loweredName_));
+    rawTextTag_ = KnownTag::other;
     return static_cast<std::ptrdiff_t>(name.end + 1);
   }
   const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
   if (gtpos < 0) return -1;
   if (matchAt(TokenizerPattern::endtagfind, i)) {
-    sink_.endTag(pyLower(*matcher_.group(1)));
-    rawTextTag_.reset();
+    emitEndTag(pyLower(*matcher_.group(1)));
+    rawTextTag_ = KnownTag::other;
     return gtpos;
   }
   // html.parser keeps an end tag that scriptEnd or styleEnd found but endtagfind does not (such as
   // "</ſcript>", whose "ſ" matches "s" case-insensitively) as raw text.
-  if (rawTextTag_) {
+  if (inRawText()) {
     emitText(i, static_cast<std::size_t>(gtpos), false);
     return gtpos;
   }
   if (matchAt(TokenizerPattern::tagfind, i + 2)) {
-    sink_.endTag(pyLower(*matcher_.group(1)));
+    emitEndTag(pyLower(*matcher_.group(1)));
     return pastGreaterThan(matcher_.end());
   }
   if (starts("</>", i)) return static_cast<std::ptrdiff_t>(i + 3);
   return pastGreaterThan(i + 2);
 }
+
+void HTMLTokenizer::emitEndTag(const std::string& tag) { sink_.endTag(knownTag(tag), tag); }
 
 std::ptrdiff_t HTMLTokenizer::parseDeclaration(std::size_t i) {
   if (starts("<![", i)) return parseMarkedSection(i);

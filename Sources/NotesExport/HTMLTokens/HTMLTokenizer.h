@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HTMLToken.h"
+#include "KnownTag.h"
 #include "StartTagEnd.h"
 #include "TokenSink.h"
 #include "TokenizerPatterns.h"
@@ -73,25 +74,31 @@ class HTMLTokenizer {
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
-  void addAttribute(std::string_view name, std::optional<std::string_view> value);
-  // An attribute of the tag being read: its value undecoded in the input, and decoded when it holds
-  // an "&".
+  void addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value);
+  // An attribute of the tag being read: its name where it lies in the input, or lowered in ownName;
+  // its value undecoded in the input, and decoded when it holds an "&".
   struct TagAttribute {
-    std::string name;
+    std::string_view name;
+    bool nameIsOwn = false;
+    std::string ownName;
     std::optional<std::string_view> value;
     bool decoded = false;
     std::string decodedValue;
+
+    std::string_view nameView() const { return nameIsOwn ? std::string_view(ownName) : name; }
   };
 
   // The next of the tag's attributes: one of attributes_, whose strings keep their room from tag to
   // tag.
   TagAttribute& newAttribute();
   // Hands the start tag with its attributes to the sink.
-  void emitStartTag(std::string_view tag, bool selfClosing);
+  void emitStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
+  void emitEndTag(const std::string& tag);
+  bool inRawText() const { return rawTextTag_ != KnownTag::other; }
 
-  std::string owned_;       // the input, when the tokenizer holds it itself
-  std::string_view input_;  // what is not yet consumed, in owned_ or the caller's text
-  std::optional<std::string> rawTextTag_;
+  std::string owned_;                      // the input, when the tokenizer holds it itself
+  std::string_view input_;                 // what is not yet consumed, in owned_ or the caller's text
+  KnownTag rawTextTag_ = KnownTag::other;  // script or style while in one, other otherwise
   TokenList ownTokens_;
   TokenSink& sink_;
   PatternMatcher matcher_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HTMLToken.h"
+#include "KnownTag.h"
 
 namespace ombel {
 
@@ -31,17 +32,24 @@ class TokenSink {
   virtual ~TokenSink() = default;
   // A sink that reads only a few attributes says so, so that a tag with a great many of them costs
   // no more memory than those few: each kept one takes the place of an earlier one of its name.
-  virtual AttributeUse attributeUse(std::string_view /*name*/) const { return AttributeUse::keep; }
-  // Names are lower-cased. The views and the attributes are valid only during the call.
-  virtual void startTag(std::string_view name, std::span<const AttributeView> attributes,
+  // Asked of a tag's attributes only when readsAttributes is true for its kind.
+  virtual AttributeUse attributeUse(KnownTag /*tag*/, std::string_view /*name*/) const {
+    return AttributeUse::keep;
+  }
+  // False when the sink reads no attribute of a tag of this kind: they are then not even listed.
+  virtual bool readsAttributes(KnownTag /*tag*/) const { return true; }
+  // Names are lower-cased; `tag` is the kind the name is. The views and the attributes are valid only
+  // during the call.
+  virtual void startTag(KnownTag tag, std::string_view name, std::span<const AttributeView> attributes,
                         bool selfClosing) = 0;
-  virtual void endTag(std::string_view name) = 0;
+  virtual void endTag(KnownTag tag, std::string_view name) = 0;
   virtual void text(std::string_view text) = 0;
 };
 
 class TokenList : public TokenSink {
  public:
-  void startTag(std::string_view name, std::span<const AttributeView> attributes, bool selfClosing) override {
+  void startTag(KnownTag, std::string_view name, std::span<const AttributeView> attributes,
+                bool selfClosing) override {
     std::vector<HTMLAttribute> kept;
     kept.reserve(attributes.size());
     for (const AttributeView& attribute : attributes)
@@ -50,7 +58,7 @@ class TokenList : public TokenSink {
     tokens.push_back({selfClosing ? HTMLToken::Kind::startEnd : HTMLToken::Kind::start, std::string(name),
                       std::move(kept)});
   }
-  void endTag(std::string_view name) override {
+  void endTag(KnownTag, std::string_view name) override {
     tokens.push_back({HTMLToken::Kind::end, std::string(name), {}});
   }
   void text(std::string_view text) override {

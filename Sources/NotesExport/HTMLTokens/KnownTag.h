@@ -1,0 +1,97 @@
+// The tags that the readers of a body's tokens tell apart, recognised once by the tokenizer from the
+// lower-cased name, so that a sink switches on a kind instead of comparing names.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace ombel {
+
+enum class KnownTag : std::uint8_t {
+  other,  // any name but the ones below
+  div,
+  p,
+  h1,  // h1 to h6 in order: a heading's level is its distance from h1, plus one
+  h2,
+  h3,
+  h4,
+  h5,
+  h6,
+  li,
+  blockquote,
+  pre,
+  tr,
+  ul,
+  ol,
+  br,
+  hr,
+  b,
+  strong,
+  i,
+  em,
+  s,
+  strike,
+  del,
+  u,
+  code,
+  a,
+  img,
+  table,
+  td,
+  th,
+  script,
+  style,
+};
+
+// The tag called `name`, a lower-cased name (other when it is none of them).
+KnownTag knownTag(std::string_view name);
+// The same for the name of `length` bytes at `from` in `text`, a name of ASCII letters and digits
+// only, lower-cased as it is read: the shape of the names the tokenizer finds without its patterns.
+// The bytes of `text` after the name may be read too.
+inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size_t length);
+
+// What knownASCIITag looks names up in, inline since the tokenizer asks it of every tag. A name of up
+// to seven bytes is a key: its bytes from the lowest on and its length in the highest byte. The keys
+// of the names are in slots by a hash under which no two of them share a slot, so that a name costs
+// one comparison.
+namespace knownTags {
+
+inline constexpr std::size_t longestKeyed = 7;
+inline constexpr std::uint64_t hashMultiplier = 0x27620362dd2bf411;
+inline constexpr unsigned slotBits = 6;
+
+constexpr std::size_t slotOf(std::uint64_t key) { return (key * hashMultiplier) >> (64 - slotBits); }
+
+struct Slot {
+  std::uint64_t key = 0;  // the empty name's, which an empty slot answers with other
+  KnownTag tag = KnownTag::other;
+};
+extern const std::array<Slot, std::size_t{1} << slotBits> slots;
+
+// knownASCIITag for the names it does not read as one word.
+KnownTag knownASCIITagByBytes(std::string_view text, std::size_t from, std::size_t length);
+
+}  // namespace knownTags
+
+inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size_t length) {
+  using namespace knownTags;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (length <= longestKeyed && text.size() - from >= sizeof(std::uint64_t)) {
+      // The eight bytes from the name's start, those past it masked off; setting 0x20 lowers an
+      // ASCII letter and leaves a digit as it is.
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + from, sizeof word);
+      const std::uint64_t key = ((word | 0x2020202020202020) & ((std::uint64_t{1} << (8 * length)) - 1)) |
+                                std::uint64_t{length} << 56;
+      const Slot& slot = slots[slotOf(key)];
+      return slot.key == key ? slot.tag : KnownTag::other;
+    }
+  }
+  return knownASCIITagByBytes(text, from, length);
+}
+
+}  // namespace ombel

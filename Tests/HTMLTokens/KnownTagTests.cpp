@@ -1,0 +1,144 @@
+#include "KnownTag.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HTMLTokenizer.h"
+#include "TokenDump.h"
+
+namespace ombel {
+namespace {
+
+const std::map<std::string, KnownTag>& namedTags() {
+  static const std::map<std::string, KnownTag> tags{
+      {"div", KnownTag::div},       {"p", KnownTag::p},
+      {"h1", KnownTag::h1},         {"h2", KnownTag::h2},
+      {"h3", KnownTag::h3},         {"h4", KnownTag::h4},
+      {"h5", KnownTag::h5},         {"h6", KnownTag::h6},
+      {"li", KnownTag::li},         {"blockquote", KnownTag::blockquote},
+      {"pre", KnownTag::pre},       {"tr", KnownTag::tr},
+      {"ul", KnownTag::ul},         {"ol", KnownTag::ol},
+      {"br", KnownTag::br},         {"hr", KnownTag::hr},
+      {"b", KnownTag::b},           {"strong", KnownTag::strong},
+      {"i", KnownTag::i},           {"em", KnownTag::em},
+      {"s", KnownTag::s},           {"strike", KnownTag::strike},
+      {"del", KnownTag::del},       {"u", KnownTag::u},
+      {"code", KnownTag::code},     {"a", KnownTag::a},
+      {"img", KnownTag::img},       {"table", KnownTag::table},
+      {"td", KnownTag::td},         {"th", KnownTag::th},
+      {"script", KnownTag::script}, {"style", KnownTag::style},
+  };
+  return tags;
+}
+
+// The rule: a lower-cased name is the tag of that name, or other.
+KnownTag expectedTag(const std::string& name) {
+  const auto found = namedTags().find(name);
+  return found == namedTags().end() ? KnownTag::other : found->second;
+}
+
+TEST(KnownTag, TellsEachNameFromItsNearMisses) {
+  for (const auto& [name, tag] : namedTags()) {
+    EXPECT_EQ(knownTag(name), tag) << name;
+    for (const std::string& miss :
+         std::vector<std::string>{name + "x", name + "1", "x" + name, name.substr(1),
+                                  name.substr(0, name.size() - 1), name + '\0'})
+      EXPECT_EQ(knownTag(miss), expectedTag(miss)) << "near miss of " << name << ": " << miss;
+  }
+  for (const std::string& name :
+       std::vector<std::string>{"", "h0", "h7", "h10", "H1", "DIV", "bR", "blockquotex", "blockquot",
+                                "blockquotf", "d\u0131v", "di\u0307v", "\u0127r", std::string("d\0v", 3)})
+    EXPECT_EQ(knownTag(name), KnownTag::other) << name;
+}
+
+// knownASCIITag reads names of ASCII letters and digits lower-cased.
+TEST(KnownTag, LowersAnASCIINameAsItReadsIt) {
+  for (const auto& [name, tag] : namedTags()) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Alone, and followed by more than eight bytes, which may be read at once.
+    for (const std::string& text : {name, upper, name + " class=\"x\">", upper + "9999999999"})
+      EXPECT_EQ(knownASCIITag(text, 0, name.size()), tag) << text;
+    EXPECT_EQ(knownASCIITag("<" + upper + ">", 1, name.size()), tag) << upper;
+  }
+  for (const std::string name : {"h7", "H0", "bRr", "BLOCKQUOTEX", "Blockquot", "table1", "Tables"})
+    for (const std::string& text : {name, name + "       ", name + "_bb"})
+      EXPECT_EQ(knownASCIITag(text, 0, name.size()), KnownTag::other) << name;
+  EXPECT_EQ(knownASCIITag("DIVISION", 0, 3), KnownTag::div);
+  EXPECT_EQ(knownASCIITag("xxSTRONGLY", 2, 6), KnownTag::strong);
+  EXPECT_EQ(knownASCIITag("xxSTRONGLY", 2, 7), KnownTag::other);
+}
+
+// Records what the tokenizer hands with each tag.
+struct TagRecorder : TokenSink {
+  void startTag(KnownTag tag, std::string_view name, std::span<const AttributeView>, bool) override {
+    tags.emplace_back(tag, std::string(name));
+  }
+  void endTag(KnownTag tag, std::string_view name) override { tags.emplace_back(tag, std::string(name)); }
+  void text(std::string_view) override {}
+
+  std::vector<std::pair<KnownTag, std::string>> tags;
+};
+
+TEST(KnownTag, TheTokenizerHandsEachTagTheKindOfItsLoweredName) {
+  struct Case {
+    std::string input;
+    std::vector<std::pair<KnownTag, std::string>> expected;
+  };
+  const std::vector<Case> cases{
+      {"<H1>x</h1>", {{KnownTag::h1, "h1"}, {KnownTag::h1, "h1"}}},
+      {"<h7></H6>", {{KnownTag::other, "h7"}, {KnownTag::h6, "h6"}}},
+      {"<bR/><BR >", {{KnownTag::br, "br"}, {KnownTag::br, "br"}}},
+      {"<blockquotex></blockquotE>",
+       {{KnownTag::other, "blockquotex"}, {KnownTag::blockquote, "blockquote"}}},
+      // The Kelvin sign lowers to an ASCII "k": three bytes become one.
+      {"<BLOC\u212AQUOTE></bloc\u212Aquote >",
+       {{KnownTag::blockquote, "blockquote"}, {KnownTag::blockquote, "blockquote"}}},
+      // U+0130 lowers to "i" and a combining dot: one letter becomes two.
+      {"<D\u0130V></d\u0130v>", {{KnownTag::other, "di\u0307v"}, {KnownTag::other, "di\u0307v"}}},
+      {"<St\u017Frike>", {{KnownTag::other, "st\u017Frike"}}},
+      // Through the patterns: attributes without quotes, white space, "/" inside a tag.
+      {"<UL class=x><li class = 'y' checked></LI\n></ ul>",
+       {{KnownTag::ul, "ul"}, {KnownTag::li, "li"}, {KnownTag::li, "li"}, {KnownTag::ul, "ul"}}},
+      {"<table/ ><TD/>", {{KnownTag::table, "table"}, {KnownTag::td, "td"}}},
+      {"</a b></pre class=x>", {{KnownTag::a, "a"}, {KnownTag::pre, "pre"}}},
+      {"<img src=\"a\" alt='b'/><Img SRC=\"c\">", {{KnownTag::img, "img"}, {KnownTag::img, "img"}}},
+      {"<x:div><div-x>", {{KnownTag::other, "x:div"}, {KnownTag::other, "div-x"}}},
+      {"<STYLE>a</style><Script>b</SCRIPT>",
+       {{KnownTag::style, "style"},
+        {KnownTag::style, "style"},
+        {KnownTag::script, "script"},
+        {KnownTag::script, "script"}}},
+  };
+  for (const Case& c : cases) {
+    TagRecorder recorder;
+    tokenizeHTML(c.input, recorder);
+    EXPECT_EQ(recorder.tags, c.expected) << "input: " << c.input;
+    for (const auto& [tag, name] : recorder.tags)
+      EXPECT_EQ(tag, expectedTag(name)) << "input: " << c.input << ", name: " << name;
+  }
+}
+
+// A sink that reads no attribute of a kind is not asked about them, and gets the tag without them.
+TEST(KnownTag, ASinkIsAskedOnlyAboutTheAttributesOfKindsItReads) {
+  struct LinkReader : TokenList {
+    bool readsAttributes(KnownTag tag) const override { return tag == KnownTag::a; }
+    AttributeUse attributeUse(KnownTag tag, std::string_view) const override {
+      asked.push_back(tag);
+      return AttributeUse::keep;
+    }
+    mutable std::vector<KnownTag> asked;
+  };
+  LinkReader reader;
+  tokenizeHTML(R"(<div class="x"><A href="y" class=z>t</a><div id=1 x><span title="s"><a b='1'>)", reader);
+  EXPECT_EQ(testing::dump(reader.tokens), R"(<div> <a href="y" class="z"> "t" </a> <div> <span> <a b="1">)");
+  EXPECT_EQ(reader.asked, std::vector<KnownTag>(3, KnownTag::a));
+}
+
+}  // namespace
+}  // namespace ombel
