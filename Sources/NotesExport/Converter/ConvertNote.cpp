@@ -26,16 +26,32 @@ std::string_view firstLine(std::string_view body) {
   }
 }
 
+// Whether the bytes of `word`, but for its underscores when `skippingUnderscores`, stand in `line` in
+// order, maybe with others between them.
+bool spelledIn(std::string_view word, std::string_view line, bool skippingUnderscores) {
+  std::size_t at = 0;
+  for (const char c : line) {
+    while (skippingUnderscores && at < word.size() && word[at] == '_') ++at;
+    if (at == word.size()) return true;
+    if (c == word[at]) ++at;
+  }
+  while (skippingUnderscores && at < word.size() && word[at] == '_') ++at;
+  return at == word.size();
+}
+
 // Whether the note's name only repeats the first line: cut short with an ellipsis, or equal to it
 // once links become their labels and marks and underscores are deleted.
 bool titleIsFirstLine(std::string_view title, std::string_view first) {
-  const std::string plainWithSpaces = plainLine(first);
-  const std::string_view plain = pyStrip(plainWithSpaces);
   std::string_view stem;
   if (title.ends_with("\u2026"))
     stem = pyRStrip(title.substr(0, title.size() - std::string_view("\u2026").size()));
   else if (title.ends_with("..."))
     stem = pyRStrip(title.substr(0, title.size() - 3));
+  // The plain line only lacks some of the line's bytes, so what it starts with or equals is spelled
+  // in the line: most names that differ from the first line are told so without making it.
+  if (!(!stem.empty() && spelledIn(stem, first, false)) && !spelledIn(title, first, true)) return false;
+  const std::string plainWithSpaces = plainLine(first);
+  const std::string_view plain = pyStrip(plainWithSpaces);
   if (!stem.empty() && plain.starts_with(stem)) return true;
   // Most names hold no underscore, and need no copy without them.
   if (title.find('_') == std::string_view::npos) return title == plain;
@@ -154,7 +170,8 @@ ConvertedNote finished(ConvertedNote note, std::string body, std::string_view na
 
   const std::string_view first = firstLine(body);
   std::string_view title = pyStrip(name);
-  if (!title.empty() && titleIsFirstLine(title, first)) title = {};
+  // A name equal to the first line leaves the body as it is, as one that repeats it does.
+  if (!title.empty() && title != first && titleIsFirstLine(title, first)) title = {};
 
   if (title.empty() || title == first) {
     note.text = std::move(body);
