@@ -29,14 +29,14 @@ std::string_view firstLine(std::string_view body) {
 // Whether the bytes of `word`, but for its underscores when `skippingUnderscores`, stand in `line` in
 // order, maybe with others between them.
 bool spelledIn(std::string_view word, std::string_view line, bool skippingUnderscores) {
-  std::size_t at = 0;
-  for (const char c : line) {
-    while (skippingUnderscores && at < word.size() && word[at] == '_') ++at;
-    if (at == word.size()) return true;
-    if (c == word[at]) ++at;
+  std::size_t from = 0;
+  for (const char c : word) {
+    if (skippingUnderscores && c == '_') continue;
+    from = line.find(c, from);
+    if (from == std::string_view::npos) return false;
+    ++from;
   }
-  while (skippingUnderscores && at < word.size() && word[at] == '_') ++at;
-  return at == word.size();
+  return true;
 }
 
 // Whether the note's name only repeats the first line: cut short with an ellipsis, or equal to it
