@@ -165,25 +165,41 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
-// Empties `buffer` for the next note, keeping no more room than is worth keeping.
+// Whether `buffer` holds room of its own, which a short string without it does not.
 template <typename Buffer>
-void emptiedRoom(Buffer& buffer) {
-  buffer.clear();
-  trimRoom(buffer);
+bool holdsRoom(const Buffer& buffer) {
+  return buffer.capacity() > Buffer().capacity();
+}
+
+// Gives `own`, an empty buffer of a new converter, the room that `kept` holds. Only room is moved:
+// moving a short string copies its text.
+template <typename Buffer>
+void takeRoom(Buffer& own, Buffer& kept) {
+  if (!holdsRoom(kept)) return;
+  own = std::move(kept);
+  own.clear();
+}
+
+// Hands the room that `own` grew to back to `kept`, which takeRoom left without any, emptied and no
+// larger than is worth keeping.
+template <typename Buffer>
+void giveRoom(Buffer& kept, Buffer& own) {
+  if (!holdsRoom(own)) return;
+  kept = std::move(own);
+  kept.clear();
+  trimRoom(kept);
 }
 
 }  // namespace
 
 void NoteConverter::ListStack::adopt(Room& room) {
-  lists_ = std::move(room.lists);
-  largeCounts_ = std::move(room.largeCounts);
-  lists_.clear();
-  largeCounts_.clear();
+  takeRoom(lists_, room.lists);
+  takeRoom(largeCounts_, room.largeCounts);
 }
 
 void NoteConverter::ListStack::giveBack(Room& room) {
-  room.lists = std::move(lists_);
-  room.largeCounts = std::move(largeCounts_);
+  giveRoom(room.lists, lists_);
+  giveRoom(room.largeCounts, largeCounts_);
 }
 
 void NoteConverter::ListStack::pop() {
@@ -209,15 +225,13 @@ NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) 
 }
 
 NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room& room)
-    : attachments_(attachments),
-      buf_{std::move(room.text)},
-      marks_(std::move(room.marks)),
-      linkText_(std::move(room.linkText)),
-      tableText_(std::move(room.tableText)),
-      tableShapes_(std::move(room.tableShapes)),
-      cell_{std::move(room.cellText)} {
-  for (std::string* text : {&buf_.text, &linkText_, &tableText_, &tableShapes_, &cell_.text}) text->clear();
-  marks_.clear();
+    : attachments_(attachments) {
+  takeRoom(buf_.text, room.text);
+  takeRoom(marks_, room.marks);
+  takeRoom(linkText_, room.linkText);
+  takeRoom(tableText_, room.tableText);
+  takeRoom(tableShapes_, room.tableShapes);
+  takeRoom(cell_.text, room.cellText);
   lists_.adopt(room);
   reserveFor(htmlSize);
 }
@@ -236,18 +250,13 @@ void NoteConverter::reserveFor(std::size_t htmlSize) {
 }
 
 void NoteConverter::giveRoomBack(Room& room) {
-  room.text = std::move(buf_.text);
-  room.cellText = std::move(cell_.text);
-  room.linkText = std::move(linkText_);
-  room.tableText = std::move(tableText_);
-  room.tableShapes = std::move(tableShapes_);
-  room.marks = std::move(marks_);
+  giveRoom(room.text, buf_.text);
+  giveRoom(room.cellText, cell_.text);
+  giveRoom(room.linkText, linkText_);
+  giveRoom(room.tableText, tableText_);
+  giveRoom(room.tableShapes, tableShapes_);
+  giveRoom(room.marks, marks_);
   lists_.giveBack(room);
-  for (std::string* text : {&room.text, &room.cellText, &room.linkText, &room.tableText, &room.tableShapes})
-    emptiedRoom(*text);
-  emptiedRoom(room.marks);
-  emptiedRoom(room.lists);
-  emptiedRoom(room.largeCounts);
 }
 
 void NoteConverter::start(KnownTag kind, std::span<const AttributeView> attributes) {
