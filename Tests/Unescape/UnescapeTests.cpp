@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonReferences.h"
 #include "PythonComparison.h"
 
 namespace ombel {
@@ -140,6 +141,45 @@ TEST(AppendUnescaped, StartsFromTheFirstAmpersandItIsGiven) {
     appendUnescaped(out, c.text, c.text.find('&'));
     EXPECT_EQ(out, "kept " + std::string(c.decoded)) << c.text;
     EXPECT_EQ(pyUnescape(std::string(c.text)), c.decoded) << c.text;
+  }
+}
+
+// The common references are told by their first letter and compared eight bytes at once, or byte
+// by byte near the end of the text; each gives what the table gives for its name.
+TEST(CommonReference, FindsTheFiveWrittenWholeAndNothingElse) {
+  const struct {
+    std::string_view text;
+    std::size_t ampersand;
+    std::string_view replacement;  // none when empty
+    std::size_t length;
+  } cases[] = {
+      {"&amp;", 0, "&", 5},
+      {"x&amp;and more", 1, "&", 5},
+      {"&nbsp;", 0, "\u00A0", 6},
+      {"&nbsp;&nbsp;&nbsp;", 6, "\u00A0", 6},
+      {"&lt;", 0, "<", 4},
+      {"&gt;b&gt;", 5, ">", 4},
+      {"&quot;", 0, "\"", 6},
+      {"&quot;&quot;", 0, "\"", 6},
+      {"&amp", 0, "", 0},
+      {"&ampxxxxxxxx", 0, "", 0},
+      {"&AMP;", 0, "", 0},
+      {"&nbsp", 0, "", 0},
+      {"&nbs;;;;;;;;;", 0, "", 0},
+      {"&lt", 0, "", 0},
+      {"&qt;", 0, "", 0},
+      {"&eacute;xxxxxx", 0, "", 0},
+      {"&", 0, "", 0},
+      {"&#38;", 0, "", 0},
+      {"&\u00E1mp;xxxx", 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    const CommonReference found = commonReference(c.text, c.ampersand);
+    EXPECT_EQ(found.length, c.length) << c.text;
+    EXPECT_EQ(found.replacement, c.replacement) << c.text;
+    if (c.length != 0) {
+      EXPECT_EQ(entityTable().at(c.text.substr(c.ampersand + 1, c.length - 1)), c.replacement) << c.text;
+    }
   }
 }
 

@@ -98,6 +98,8 @@ class ConverterFeed : public TokenSink {
   }
   void endTag(KnownTag tag, std::string_view) override { converter_->end(tag); }
   void text(std::string_view text) override { converter_->text(text); }
+  bool decodesTexts() const override { return true; }
+  void undecodedText(std::string_view text) override { converter_->undecodedText(text); }
 
  private:
   NoteConverter* converter_;

@@ -8,7 +8,9 @@
 
 #include "Attachments.h"
 #include "KeptRoom.h"
+#include "LineText.h"
 #include "PyText.h"
+#include "Unescape.h"
 
 namespace ombel {
 
@@ -124,17 +126,12 @@ bool holdsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
-// pyReplacing of U+000A by a space, appending: a line feed is one byte that no other scalar's
-// UTF-8 holds, so bytes can be replaced in place.
-void appendReplacingLineFeeds(std::string& text, std::string_view piece) {
-  if (piece.size() == 1) {  // often the "\n" between two blocks
-    text += piece[0] == '\n' ? ' ' : piece[0];
-    return;
-  }
-  const std::size_t from = text.size();
-  text += piece;
-  for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1))
-    text[at] = ' ';
+// Appends `piece`, first decoded with html.unescape when `decode`.
+void appendMaybeDecoded(std::string& text, std::string_view piece, bool decode) {
+  if (decode)
+    appendUnescaped(text, piece, piece.find('&'));
+  else
+    text += piece;
 }
 
 // pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8
@@ -349,19 +346,29 @@ void NoteConverter::end(KnownTag kind) {
   }
 }
 
-void NoteConverter::text(std::string_view piece) {
+void NoteConverter::text(std::string_view piece) { addText(piece, false); }
+
+void NoteConverter::undecodedText(std::string_view piece) { addText(piece, true); }
+
+// Each text is decoded where it is kept, without a copy of its own.
+void NoteConverter::addText(std::string_view piece, bool decode) {
   if (headingLine_ != 0) {
-    if (pyStrip(piece).empty()) return;
+    // Whether the text strips to nothing is known once it is decoded ("&nbsp;" does).
+    std::string decoded;
+    if (decode) appendUnescaped(decoded, piece, piece.find('&'));
+    const std::string_view text = decode ? std::string_view(decoded) : piece;
+    if (pyStrip(text).empty()) return;
     writePendingHeading();
+    return addText(text, false);
   }
   if (href_) {
-    linkText_ += piece;
+    appendMaybeDecoded(linkText_, piece, decode);
   } else if (cellOpen_) {
-    append(cell_, piece);
+    appendText(cell_, piece, decode);
   } else if (pre_ > 0) {
-    append(buf_, piece);
+    appendText(buf_, piece, decode);
   } else {
-    appendReplacingLineFeeds(buf_.text, piece);
+    appendLineText(buf_.text, piece, decode);
     ++buf_.count;
     endRun(buf_);
   }
@@ -378,7 +385,7 @@ std::string NoteConverter::result() {
 void NoteConverter::flush() {
   // Often all there is: the space left by the line feed between two blocks, which strips to nothing.
   const bool oneSpace = buf_.text.size() == 1 && buf_.text[0] == ' ';
-  if (!oneSpace) replaceNoBreakSpaces(buf_.text);
+  if (buf_.noBreakSpaces) replaceNoBreakSpaces(buf_.text);
   const std::string_view t = oneSpace ? std::string_view(buf_.text).substr(0, 0) : pyRStrip(buf_.text);
   const PendingPrefix& prefix = pendingPrefix_;
   std::string_view body = t;
@@ -402,7 +409,7 @@ void NoteConverter::lineBreak() {
   if (!lines_.endsWithEmptyLine()) lines_.append({});
 }
 
-void NoteConverter::appendTarget(std::string_view piece) { append(target(), piece); }
+void NoteConverter::appendTarget(std::string_view piece) { appendText(target(), piece); }
 
 void NoteConverter::image(std::string_view src) {
   std::optional<Picture> picture = decodePicture(src);
@@ -631,6 +638,13 @@ void NoteConverter::append(Pieces& pieces, std::string_view piece) {
   endRun(pieces);
 }
 
+void NoteConverter::appendText(Pieces& pieces, std::string_view piece, bool decode) {
+  appendMaybeDecoded(pieces.text, piece, decode);
+  pieces.noBreakSpaces = true;
+  ++pieces.count;
+  endRun(pieces);
+}
+
 // Something other than an opening mark went last: no open mark's opening piece is last any more.
 void NoteConverter::endRun(Pieces& pieces) {
   const bool cell = &pieces == &cell_;
@@ -649,6 +663,7 @@ void NoteConverter::emptied(Pieces& pieces) {
   pieces.text.clear();
   pieces.count = 0;
   pieces.openings = 0;
+  pieces.noBreakSpaces = false;
 }
 
 }  // namespace ombel

@@ -49,6 +49,8 @@ class NoteConverter {
   void start(KnownTag tag, std::span<const AttributeView> attributes);
   void end(KnownTag tag);
   void text(std::string_view piece);
+  // The same for a text whose character references are still to be decoded (html.unescape).
+  void undecodedText(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end. A link still
   // open is first ended as "</a>" would end it, and then a table still open as "</table>" would.
   std::string result();
@@ -88,11 +90,14 @@ class NoteConverter {
   // A list of text pieces, kept joined. `count` counts the pieces (an empty piece too), `openings`
   // the opening marks among them that the converter appended itself, and `run` the open marks
   // whose opening pieces are the last pieces, in order (nothing was appended after them).
+  // `noBreakSpaces` tells whether a piece may hold a U+00A0 that the line must still replace: the
+  // text runs of a line come with theirs replaced already.
   struct Pieces {
     std::string text;
     std::size_t count = 0;
     std::size_t openings = 0;
     std::size_t run = 0;
+    bool noBreakSpaces = false;
 
     bool empty() const { return count == 0; }
   };
@@ -133,7 +138,11 @@ class NoteConverter {
   void endRow();
   void endTable();
   Pieces& target() { return cellOpen_ ? cell_ : buf_; }
+  void addText(std::string_view piece, bool decode);
+  // Appends a piece that holds no U+00A0: a mark, or a code block's line feed.
   void append(Pieces& pieces, std::string_view piece);
+  // Appends a piece of text, first decoded with html.unescape when `decode`.
+  void appendText(Pieces& pieces, std::string_view piece, bool decode = false);
   void endRun(Pieces& pieces);
   void emptied(Pieces& pieces);
 

@@ -92,9 +92,12 @@ std::size_t searchedIndex(TokenizerPattern pattern) {
 }  // namespace
 
 HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
-    : owned_(decodeUTF8(std::move(html))), input_(owned_), sink_(sink) {}
+    : owned_(decodeUTF8(std::move(html))), input_(owned_), sink_(sink), sinkDecodes_(sink.decodesTexts()) {}
 
-HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace) : sink_(sink) { restart(html); }
+HTMLTokenizer::HTMLTokenizer(std::string_view html, TokenSink& sink, InPlace)
+    : sink_(sink), sinkDecodes_(sink.decodesTexts()) {
+  restart(html);
+}
 
 void HTMLTokenizer::restart(std::string_view html) {
   release();
@@ -411,6 +414,7 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
 
 void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
   const std::string_view text = std::string_view(input_).substr(from, to - from);
+  if (decode && sinkDecodes_) return sink_.undecodedText(text);
   // Many pieces are the one "\n" between blocks: no call to find an "&" in them.
   const std::size_t ampersand = text.size() == 1 ? (text[0] == '&' ? 0 : none) : text.find('&');
   if (decode && ampersand != none) {

@@ -101,6 +101,7 @@ class HTMLTokenizer {
   KnownTag rawTextTag_ = KnownTag::other;  // script or style while in one, other otherwise
   TokenList ownTokens_;
   TokenSink& sink_;
+  const bool sinkDecodes_;  // sink_.decodesTexts()
   PatternMatcher matcher_;
   // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
   // true, and again in the next call. No ">" stands at or after noGreaterThanFrom_, and no searched

@@ -10,6 +10,7 @@
 
 #include "HTMLToken.h"
 #include "KnownTag.h"
+#include "Unescape.h"
 
 namespace ombel {
 
@@ -43,7 +44,15 @@ class TokenSink {
   virtual void startTag(KnownTag tag, std::string_view name, std::span<const AttributeView> attributes,
                         bool selfClosing) = 0;
   virtual void endTag(KnownTag tag, std::string_view name) = 0;
+  // A text, its character references decoded.
   virtual void text(std::string_view text) = 0;
+
+  // A sink that decodes character references itself says so, and is then handed every text that
+  // may hold one through undecodedText instead: it can decode it straight into its own buffers, which
+  // saves the tokenizer's copy of each text with an "&" in it. Asked once, when the tokenizer is made.
+  virtual bool decodesTexts() const { return false; }
+  // A text whose character references are still to be decoded with html.unescape (appendUnescaped).
+  virtual void undecodedText(std::string_view text) { this->text(pyUnescape(std::string(text))); }
 };
 
 class TokenList : public TokenSink {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "CommonReferences.h"
 #include "EntityTableText.h"
 #include "UTF8.h"
 
@@ -74,26 +75,13 @@ std::size_t decodeNumeric(std::string_view text, std::size_t at, std::string& ou
   return end;
 }
 
-// The references that notes hold most, with their replacements as entityTable has them. Written
-// with the ";", which ends a name, each is taken whole without scanning or hashing the name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> commonReferences{{
-    {"amp;", "&"},
-    {"nbsp;", "\u00A0"},
-    {"lt;", "<"},
-    {"gt;", ">"},
-    {"quot;", "\""},
-}};
-
 // One of the common references at `at`: appends its replacement and returns the position after it,
-// or 0 when there is none there. Small enough to be inlined, unlike decodeNamed.
+// or 0 when there is none there.
 std::size_t decodeCommon(std::string_view text, std::size_t at, std::string& out) {
-  const std::string_view afterAmpersand = text.substr(at + 1);
-  for (const auto& [name, replacement] : commonReferences)
-    if (afterAmpersand.starts_with(name)) {
-      out += replacement;
-      return at + 1 + name.size();
-    }
-  return 0;
+  const CommonReference common = commonReference(text, at);
+  if (common.length == 0) return 0;
+  out += common.replacement;
+  return at + common.length;
 }
 
 // A named reference at `at` that is not a common one: appends its replacement (or the reference
@@ -146,17 +134,19 @@ void appendUnescaped(std::string& out, std::string_view text, std::size_t firstA
   std::size_t copied = 0;
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
-    const bool numeric = amp + 1 < text.size() && text[amp + 1] == '#';
-    std::size_t after = numeric ? decodeNumeric(text, amp, out) : decodeCommon(text, amp, out);
-    if (after == 0 && !numeric) after = decodeNamed(text, amp, out);
-    if (after == 0) {
-      out += '&';
-      after = amp + 1;
-    }
-    copied = after;
-    amp = text.find('&', after);
+    copied = appendReference(out, text, amp);
+    amp = text.find('&', copied);
   }
   out.append(text, copied);
+}
+
+std::size_t appendReference(std::string& out, std::string_view text, std::size_t ampersand) {
+  const bool numeric = ampersand + 1 < text.size() && text[ampersand + 1] == '#';
+  std::size_t after = numeric ? decodeNumeric(text, ampersand, out) : decodeCommon(text, ampersand, out);
+  if (after == 0 && !numeric) after = decodeNamed(text, ampersand, out);
+  if (after != 0) return after;
+  out += '&';
+  return ampersand + 1;
 }
 
 const std::unordered_map<std::string_view, std::string_view>& entityTable() {

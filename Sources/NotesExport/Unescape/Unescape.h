@@ -15,6 +15,11 @@ std::string pyUnescape(std::string text);
 // already looked for an "&": `firstAmpersand` is text.find('&') (npos appends `text` as it is).
 void appendUnescaped(std::string& out, std::string_view text, std::size_t firstAmpersand);
 
+// Appends what html.unescape makes of the "&" at `ampersand` in `text` and of the reference it may
+// start: its replacement, or the "&" alone when it starts none. Returns the position just after what
+// was replaced. For callers that look for the "&"s themselves, among other bytes.
+std::size_t appendReference(std::string& out, std::string_view text, std::size_t ampersand);
+
 // The HTML5 named character references: name (with its ";", if any) to replacement, 2231 names.
 // Built on first use and shared.
 const std::unordered_map<std::string_view, std::string_view>& entityTable();

@@ -1,0 +1,108 @@
+#include "LineText.h"
+
+#include "ByteScan.h"
+#include "CommonReferences.h"
+#include "Unescape.h"
+
+namespace ombel {
+
+namespace {
+
+using byteScan::wordSize;
+
+// U+00A0's UTF-8. Its lead byte never stands inside another scalar, and text runs are valid UTF-8,
+// so the two bytes together are always the whole scalar.
+constexpr char noBreakSpaceLead = '\xC2';
+constexpr char noBreakSpaceTrail = '\xA0';
+constexpr std::string_view noBreakSpace = "\u00A0";
+
+// The replacements made in what a reference decoded to, from `from` on: a few bytes, which may hold
+// a line feed ("&NewLine;", "&#10;") or a no-break space ("&#160;").
+void replaceSpacesFrom(std::string& line, std::size_t from) {
+  std::size_t to = from;
+  for (std::size_t at = from; at < line.size(); ++at, ++to) {
+    if (line[at] == '\n') {
+      line[to] = ' ';
+    } else if (line[at] == noBreakSpaceLead && at + 1 < line.size() && line[at + 1] == noBreakSpaceTrail) {
+      line[to] = ' ';
+      ++at;
+    } else {
+      line[to] = line[at];
+    }
+  }
+  line.resize(to);
+}
+
+// Writes `run` from `at` on into `line` from `end` on, up to the first byte that may change (which
+// is written too, as it is) or the run's end, and moves both places there. The line has room for a
+// whole word past the run's end: each word is stored whole as soon as it is read.
+template <bool decode>
+void copyPlainBytes(std::string_view run, std::size_t& at, char* line, std::size_t& end) {
+  const auto special = [](char c) { return c == '\n' || c == noBreakSpaceLead || (decode && c == '&'); };
+  for (; at + wordSize <= run.size(); at += wordSize, end += wordSize) {
+    const byteScan::Word word = byteScan::load(run.data() + at);
+    byteScan::store(line + end, word);
+    const byteScan::Word matches = decode ? byteScan::matchingBytes<'\n', noBreakSpaceLead, '&'>(word)
+                                          : byteScan::matchingBytes<'\n', noBreakSpaceLead>(word);
+    if (matches != 0) {
+      const std::size_t first = byteScan::firstMatch(matches);
+      at += first;
+      end += first;
+      return;
+    }
+  }
+  for (; at < run.size(); ++at, ++end) {
+    line[end] = run[at];
+    if (special(run[at])) return;
+  }
+}
+
+template <bool decode>
+void appendLineTextOf(std::string& line, std::string_view run) {
+  // Room for the run and a word more: the text of a run is never longer than the run, but for the
+  // few references whose replacement is longer than they are, which make room of their own.
+  std::size_t end = line.size();
+  line.resize(end + run.size() + wordSize);
+  for (std::size_t at = 0;;) {
+    copyPlainBytes<decode>(run, at, line.data(), end);
+    if (at == run.size()) break;
+    // The byte at `at` is written at `end` as it is; what it stands for replaces it.
+    if (run[at] == '\n') {
+      line[end++] = ' ';
+      ++at;
+    } else if (run[at] == noBreakSpaceLead) {
+      const bool noBreak = at + 1 < run.size() && run[at + 1] == noBreakSpaceTrail;
+      line[end++] = noBreak ? ' ' : noBreakSpaceLead;
+      at += noBreak ? 2 : 1;
+    } else if (const CommonReference common = commonReference(run, at); common.length != 0) {
+      // Shorter than the reference, so within the room made.
+      if (common.replacement == noBreakSpace)
+        line[end++] = ' ';
+      else
+        for (const char c : common.replacement) line[end++] = c;
+      at += common.length;
+    } else {
+      line.resize(end);
+      at = appendReference(line, run, at);
+      replaceSpacesFrom(line, end);
+      end = line.size();
+      line.resize(end + (run.size() - at) + wordSize);
+    }
+  }
+  line.resize(end);
+}
+
+}  // namespace
+
+void appendLineText(std::string& line, std::string_view run, bool decode) {
+  if (run.size() == 1 && run[0] == '\n') {  // often the line feed between two blocks
+    line += ' ';
+    return;
+  }
+  if (decode)
+    appendLineTextOf<true>(line, run);
+  else
+    appendLineTextOf<false>(line, run);
+}
+
+}  // namespace ombel
