@@ -131,6 +131,29 @@ HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), 
 
 HTMLTokenizer::~HTMLTokenizer() = default;
 
+// Most tags: "<", a name of ASCII letters and digits, ">" (the caller has seen the first letter).
+// Handed on at once, before any other shape of start tag is considered.
+inline std::ptrdiff_t HTMLTokenizer::parseNameOnlyStartTag(std::size_t i) {
+  const std::string_view in(input_);
+  const PlainName tag = plainName(in, i + 1);
+  if (tag.end == in.size() || in[tag.end] != '>') return -1;
+  const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
+  sink_.startTag(kind, loweredName(in, i + 1, tag, loweredName_), {}, false);
+  if (kind == KnownTag::script || kind == KnownTag::style) rawTextTag_ = kind;
+  return static_cast<std::ptrdiff_t>(tag.end + 1);
+}
+
+// "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
+inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
+  const std::string_view in(input_);
+  const PlainName name = plainName(in, i + 2);
+  if (name.end == i + 2 || !isASCIILetter(in[i + 2]) || name.end == in.size() || in[name.end] != '>')
+    return -1;
+  sink_.endTag(knownASCIITag(in, i + 2, name.end - (i + 2)), loweredName(in, i + 2, name, loweredName_));
+  rawTextTag_ = KnownTag::other;
+  return static_cast<std::ptrdiff_t>(name.end + 1);
+}
+
 void HTMLTokenizer::goahead(bool end) {
   const std::size_t n = input_.size();
   startTagEnd_.reset(input_);
@@ -157,9 +180,11 @@ void HTMLTokenizer::goahead(bool end) {
 
     std::ptrdiff_t k;
     if (i + 1 < n && isASCIILetter(input_[i + 1])) {
-      k = parseStartTag(i);
+      k = parseNameOnlyStartTag(i);
+      if (k < 0) k = parseStartTag(i);
     } else if (starts("</", i)) {
-      k = parseEndTag(i);
+      k = parsePlainEndTag(i);
+      if (k < 0) k = parseEndTag(i);
     } else if (starts("<!--", i)) {
       k = search(TokenizerPattern::commentClose, i + 4);
     } else if (starts("<?", i)) {
@@ -239,11 +264,6 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
   const PlainName tag = plainName(in, i + 1);
   const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
   std::size_t at = tag.end;
-  if (at < in.size() && in[at] == '>') {  // most tags: a name and nothing else
-    attributeCount_ = 0;
-    emitStartTag(kind, loweredName(in, i + 1, tag, loweredName_), false);
-    return static_cast<std::ptrdiff_t>(at + 1);
-  }
   const bool readsAttributes = sink_.readsAttributes(kind);
   // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
   // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
@@ -337,14 +357,6 @@ std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
 }
 
 std::ptrdiff_t HTMLTokenizer::parseEndTag(std::size_t i) {
-  // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
-  const PlainName name = plainName(input_, i + 2);
-  if (name.end > i + 2 && isASCIILetter(input_[i + 2]) && starts(">", name.end)) {
-    sink_.endTag(knownASCIITag(input_, i + 2, name.end - (i + 2)),
-                 loweredName(input_, i + 2, name, loweredName_));
-    rawTextTag_ = KnownTag::other;
-    return static_cast<std::ptrdiff_t>(name.end + 1);
-  }
   const std::ptrdiff_t gtpos = pastGreaterThan(i + 1);
   if (gtpos < 0) return -1;
   if (matchAt(TokenizerPattern::endtagfind, i)) {

@@ -52,9 +52,11 @@ class HTMLTokenizer {
 
  private:
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
+  std::ptrdiff_t parseNameOnlyStartTag(std::size_t i);
   std::ptrdiff_t parseStartTag(std::size_t i);
   std::ptrdiff_t checkForWholeStartTag(std::size_t i);
   std::ptrdiff_t parsePlainStartTag(std::size_t i);
+  std::ptrdiff_t parsePlainEndTag(std::size_t i);
   std::ptrdiff_t parseEndTag(std::size_t i);
   std::ptrdiff_t parseDeclaration(std::size_t i);
   std::ptrdiff_t parseMarkedSection(std::size_t i);
