@@ -21,6 +21,17 @@ inline Word load(const char* at) {
 
 inline void store(char* at, Word word) { std::memcpy(at, &word, wordSize); }
 
+// The `count` bytes before `end`, fewer than a word, as the first bytes of a word whose other bytes
+// are 0; the whole word before `end` must be readable.
+inline Word loadLast(const char* end, std::size_t count) {
+  const Word word = load(end - wordSize);
+  const std::size_t dropped = 8 * (wordSize - count);
+  if constexpr (std::endian::native == std::endian::little)
+    return word >> dropped;
+  else
+    return word << dropped;
+}
+
 // 0x80 in each byte of `word` that equals `value`, 0 elsewhere. Exact for every byte: adding 0x7F to
 // the low seven bits of a byte never carries into the next one.
 template <char value>

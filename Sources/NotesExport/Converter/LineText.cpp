@@ -1,5 +1,7 @@
 #include "LineText.h"
 
+#include <algorithm>
+
 #include "ByteScan.h"
 #include "CommonReferences.h"
 #include "Unescape.h"
@@ -14,7 +16,11 @@ using byteScan::wordSize;
 // so the two bytes together are always the whole scalar.
 constexpr char noBreakSpaceLead = '\xC2';
 constexpr char noBreakSpaceTrail = '\xA0';
-constexpr std::string_view noBreakSpace = "\u00A0";
+
+// A common reference's replacement is written as one byte: its own, or the space that replaces U+00A0.
+static_assert(std::ranges::all_of(commonReferences::references, [](const auto& reference) {
+  return reference.second.size() == 1 || reference.second == "\u00A0";
+}));
 
 // The replacements made in what a reference decoded to, from `from` on: a few bytes, which may hold
 // a line feed ("&NewLine;", "&#10;") or a no-break space ("&#160;").
@@ -38,19 +44,29 @@ void replaceSpacesFrom(std::string& line, std::size_t from) {
 // whole word past the run's end: each word is stored whole as soon as it is read.
 template <bool decode>
 void copyPlainBytes(std::string_view run, std::size_t& at, char* line, std::size_t& end) {
-  const auto special = [](char c) { return c == '\n' || c == noBreakSpaceLead || (decode && c == '&'); };
-  for (; at + wordSize <= run.size(); at += wordSize, end += wordSize) {
-    const byteScan::Word word = byteScan::load(run.data() + at);
+  const auto matching = [](byteScan::Word word) {
+    return decode ? byteScan::matchingBytes<'\n', noBreakSpaceLead, '&'>(word)
+                  : byteScan::matchingBytes<'\n', noBreakSpaceLead>(word);
+  };
+  // Stores `word`, of which `count` bytes are the run's, and moves on to its first byte that may
+  // change; true when there is one.
+  const auto copied = [&](byteScan::Word word, std::size_t count) {
     byteScan::store(line + end, word);
-    const byteScan::Word matches = decode ? byteScan::matchingBytes<'\n', noBreakSpaceLead, '&'>(word)
-                                          : byteScan::matchingBytes<'\n', noBreakSpaceLead>(word);
-    if (matches != 0) {
-      const std::size_t first = byteScan::firstMatch(matches);
-      at += first;
-      end += first;
-      return;
-    }
+    const byteScan::Word matches = matching(word);
+    const std::size_t plain = matches != 0 ? byteScan::firstMatch(matches) : count;
+    at += plain;
+    end += plain;
+    return matches != 0;
+  };
+  for (; at + wordSize <= run.size();)
+    if (copied(byteScan::load(run.data() + at), wordSize)) return;
+  if (at == run.size()) return;
+  // The last bytes, read with the word that ends the run; its bytes of 0 match nothing.
+  if (run.size() >= wordSize) {
+    copied(byteScan::loadLast(run.data() + run.size(), run.size() - at), run.size() - at);
+    return;
   }
+  const auto special = [](char c) { return c == '\n' || c == noBreakSpaceLead || (decode && c == '&'); };
   for (; at < run.size(); ++at, ++end) {
     line[end] = run[at];
     if (special(run[at])) return;
@@ -75,11 +91,7 @@ void appendLineTextOf(std::string& line, std::string_view run) {
       line[end++] = noBreak ? ' ' : noBreakSpaceLead;
       at += noBreak ? 2 : 1;
     } else if (const CommonReference common = commonReference(run, at); common.length != 0) {
-      // Shorter than the reference, so within the room made.
-      if (common.replacement == noBreakSpace)
-        line[end++] = ' ';
-      else
-        for (const char c : common.replacement) line[end++] = c;
+      line[end++] = common.replacement.size() == 1 ? common.replacement[0] : ' ';
       at += common.length;
     } else {
       line.resize(end);
