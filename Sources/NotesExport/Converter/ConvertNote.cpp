@@ -1,5 +1,6 @@
 #include "ConvertNote.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "HTMLTokenizer.h"
@@ -180,8 +181,10 @@ ConvertedNote finished(ConvertedNote note, std::string body, std::string_view na
   } else if (body.empty()) {
     note.text = title;
   } else {
-    // In place: the body is often long and the title short.
-    body.insert(0, std::string(title) + "\n\n");
+    // In place: the body is often long and the title short. Room for the name and the empty line
+    // after it is made at once, then filled with the name.
+    body.insert(0, title.size() + 2, '\n');
+    std::copy(title.begin(), title.end(), body.begin());
     note.text = std::move(body);
   }
   if (pyStrip(note.text).empty()) note.text = "Untitled";

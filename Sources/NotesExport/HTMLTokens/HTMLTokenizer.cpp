@@ -156,6 +156,7 @@ inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
 
 void HTMLTokenizer::goahead(bool end) {
   const std::size_t n = input_.size();
+  if (n == 0) return;  // most often the call with `end` true, after a body read whole
   startTagEnd_.reset(input_);
 
   std::size_t i = 0;
