@@ -106,11 +106,7 @@ void appendLineTextOf(std::string& line, std::string_view run) {
 
 }  // namespace
 
-void appendLineText(std::string& line, std::string_view run, bool decode) {
-  if (run.size() == 1 && run[0] == '\n') {  // often the line feed between two blocks
-    line += ' ';
-    return;
-  }
+void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
   if (decode)
     appendLineTextOf<true>(line, run);
   else

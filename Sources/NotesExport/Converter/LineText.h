@@ -8,9 +8,18 @@
 
 namespace ombel {
 
+// Appends `run` to `line`, read once and copied a word at a time. Does for any run what
+// appendLineText does.
+void appendLineTextRun(std::string& line, std::string_view run, bool decode);
+
 // Appends `run` to `line`: first decoded with html.unescape when `decode`, then with U+000A and
-// U+00A0 replaced by U+0020 (pyReplacing). The run is read once, and the stretches between the
-// bytes that may change are copied whole.
-void appendLineText(std::string& line, std::string_view run, bool decode);
+// U+00A0 replaced by U+0020 (pyReplacing). Inline for the run that is most often alone between
+// two blocks, their line feed.
+inline void appendLineText(std::string& line, std::string_view run, bool decode) {
+  if (run.size() == 1 && run[0] == '\n')
+    line += ' ';
+  else
+    appendLineTextRun(line, run, decode);
+}
 
 }  // namespace ombel

@@ -152,6 +152,18 @@ void replaceNoBreakSpaces(std::string& text) {
   if (to != std::string::npos) text.resize(to);
 }
 
+// Appends `text` with each "|", which would end its cell, written "\\|" (pyReplacing): an ASCII byte
+// is always a whole scalar.
+void appendEscapingPipes(std::string& out, std::string_view text) {
+  for (std::size_t from = 0;;) {
+    const std::size_t pipe = text.find('|', from);
+    out.append(text.substr(from, pipe == std::string_view::npos ? pipe : pipe - from));
+    if (pipe == std::string_view::npos) return;
+    out += "\\|";
+    from = pipe + 1;
+  }
+}
+
 // pyContains for an attribute value, which the tokenizer hands over as valid UTF-8, and an ASCII
 // word: their bytes match exactly where their scalars do.
 bool holdsText(std::string_view value, std::string_view word) {
@@ -595,17 +607,16 @@ void NoteConverter::startCell() {
 
 void NoteConverter::endCell() {
   if (!rowOpen_) return;
-  std::string text;
+  std::string_view text;
   if (cellOpen_) {
     endRun(cell_);
-    text = std::exchange(cell_.text, {});
+    if (cell_.noBreakSpaces) replaceNoBreakSpaces(cell_.text);
+    text = pyStrip(cell_.text);  // left in place until the next cell starts
     cellOpen_ = false;
   }
-  replaceNoBreakSpaces(text);
-  const std::string cellText = pyReplacing(std::string(pyStrip(text)), U'|', "\\|");
   if (rowCells_ > 0) tableText_ += " | ";
-  tableText_ += cellText;
-  rowHasText_ |= !cellText.empty();
+  appendEscapingPipes(tableText_, text);
+  rowHasText_ |= !text.empty();
   ++rowCells_;
 }
 
