@@ -14,7 +14,13 @@ class LineList {
  public:
   bool empty() const { return count_ == 0; }
   bool endsWithEmptyLine() const { return trailingEmpty_ > 0; }
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
+  // Makes room for lines of `bytes` in all. Small room is made ready at once, as zeroing it costs
+  // less than the steps it would grow in; large room grows as it is written (see appendRepeating).
+  void reserve(std::size_t bytes) {
+    constexpr std::size_t smallRoom = 16384;
+    text_.reserve(bytes);
+    if (bytes <= smallRoom && text_.size() < bytes) text_.resize(bytes);
+  }
 
   // Appends one line: `indent` spaces, then the pieces.
   void append(std::initializer_list<std::string_view> pieces, std::size_t indent = 0) {
