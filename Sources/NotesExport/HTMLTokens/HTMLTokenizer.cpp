@@ -62,12 +62,14 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
   return {at, (seen & upperCase) != 0};
 }
 
-// The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`.
+// pyLower of `name`, held in `scratch`.
 std::string_view lowered(std::string_view name, std::string& scratch) {
   scratch = pyLower(name);
   return scratch;
 }
 
+// The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`. Inline, as
+// most names need no lowering.
 inline std::string_view loweredName(std::string_view in, std::size_t from, PlainName name,
                                     std::string& scratch) {
   const std::string_view text = in.substr(from, name.end - from);

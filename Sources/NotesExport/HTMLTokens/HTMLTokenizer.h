@@ -95,6 +95,7 @@ class HTMLTokenizer {
   TagAttribute& newAttribute();
   // Hands the start tag with its attributes to the sink.
   void emitStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
+  // Hands an end tag whose name the patterns found, lowered, to the sink.
   void emitEndTag(const std::string& tag);
   bool inRawText() const { return rawTextTag_ != KnownTag::other; }
 
