@@ -165,8 +165,8 @@ class Workspace {
 // Long bodies get a converter and a tokenizer of their own, sized for them and freed after them.
 constexpr std::size_t longestReusingBody = 1 << 20;
 
-// Puts the note's name above the body when it says more than the first line.
-ConvertedNote finished(ConvertedNote note, std::string body, std::string_view name) {
+// Makes `body` the note's text, with the note's name above it when it says more than the first line.
+void finish(ConvertedNote& note, std::string&& body, std::string_view name) {
   // Room made for a long body that its text left mostly unused is given back, once the converter's
   // own texts are gone.
   if (body.capacity() > 2 * body.size() + (1 << 20)) body.shrink_to_fit();
@@ -188,7 +188,6 @@ ConvertedNote finished(ConvertedNote note, std::string body, std::string_view na
     note.text = std::move(body);
   }
   if (pyStrip(note.text).empty()) note.text = "Untitled";
-  return note;
 }
 
 }  // namespace
@@ -201,7 +200,8 @@ ConvertedNote convertNote(std::string_view html, std::string_view name, Attachme
   else
     body = convertedBody(html.size(), attachments, note,
                          [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
-  return finished(std::move(note), std::move(body), name);
+  finish(note, std::move(body), name);
+  return note;
 }
 
 ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
@@ -215,7 +215,8 @@ ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentS
     body = convertedBody(size, attachments, note,
                          [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
   }
-  return finished(std::move(note), std::move(body), name);
+  finish(note, std::move(body), name);
+  return note;
 }
 
 }  // namespace ombel
