@@ -74,6 +74,51 @@ TEST(KnownTag, LowersAnASCIINameAsItReadsIt) {
   EXPECT_EQ(knownASCIITag("xxSTRONGLY", 2, 7), KnownTag::other);
 }
 
+// A known name before a ">" is read from eight bytes at once, and only a known name of letters and
+// digits is: a control character that setting 0x20 turns into a digit is not one.
+TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
+  struct Case {
+    std::string text;
+    KnownTag tag;
+    std::size_t length;
+    bool hasUpperCase;
+  };
+  const std::vector<Case> cases{
+      {"div>more text", KnownTag::div, 3, false},
+      {"DiV>more text", KnownTag::div, 3, true},
+      {"h1></h1>", KnownTag::h1, 2, false},
+      {"H6>aaaaaa", KnownTag::h6, 2, true},
+      {"strong>x", KnownTag::strong, 6, false},
+      {"STRIKE>x", KnownTag::strike, 6, true},
+      {"b>aaaaaaaa", KnownTag::b, 1, false},
+      {"h\x11>aaaaaa", KnownTag::other, 0, false},
+      {"H\x16>aaaaaa", KnownTag::other, 0, false},
+      {"span>aaaaaa", KnownTag::other, 0, false},
+      {"h7>aaaaaaa", KnownTag::other, 0, false},
+      {"b>", KnownTag::other, 0, false},
+      {"div>xyz", KnownTag::other, 0, false},
+      {"br/>aaaaaa", KnownTag::other, 0, false},
+      {"blockquote>", KnownTag::other, 0, false},
+      {"a b>aaaaaa", KnownTag::other, 0, false},
+      {"tr >aaaaaa", KnownTag::other, 0, false},
+      {">aaaaaaaa", KnownTag::other, 0, false},
+      {"strongx>aaa", KnownTag::other, 0, false},
+      {"strong", KnownTag::other, 0, false},
+      {"di\u0307v>aaaa", KnownTag::other, 0, false},
+      {std::string("d\0v>aaaaa", 9), KnownTag::other, 0, false},
+      {"D\x09V>aaaaa", KnownTag::other, 0, false},
+  };
+  for (const Case& c : cases) {
+    const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(c.text, 0);
+    EXPECT_EQ(known.tag, c.tag) << testing::quotedText(c.text);
+    if (c.tag == KnownTag::other) continue;
+    EXPECT_EQ(known.length, c.length) << testing::quotedText(c.text);
+    EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
+  }
+  EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaaaa", 3).tag, KnownTag::li);
+  EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaa", 3).tag, KnownTag::other);  // too near the end
+}
+
 // Records what the tokenizer hands with each tag.
 struct TagRecorder : TokenSink {
   void startTag(KnownTag tag, std::string_view name, std::span<const AttributeView>, bool) override {
@@ -102,6 +147,10 @@ TEST(KnownTag, TheTokenizerHandsEachTagTheKindOfItsLoweredName) {
       // U+0130 lowers to "i" and a combining dot: one letter becomes two.
       {"<D\u0130V></d\u0130v>", {{KnownTag::other, "di\u0307v"}, {KnownTag::other, "di\u0307v"}}},
       {"<St\u017Frike>", {{KnownTag::other, "st\u017Frike"}}},
+      // A control character in a name, where setting 0x20 would make it the digit of "h1".
+      {"<h\x11>x</H\x11> ", {{KnownTag::other, "h\x11"}, {KnownTag::other, "h\x11"}}},
+      {"<DIV></LI><bR><Em>",
+       {{KnownTag::div, "div"}, {KnownTag::li, "li"}, {KnownTag::br, "br"}, {KnownTag::em, "em"}}},
       // Through the patterns: attributes without quotes, white space, "/" inside a tag.
       {"<UL class=x><li class = 'y' checked></LI\n></ ul>",
        {{KnownTag::ul, "ul"}, {KnownTag::li, "li"}, {KnownTag::li, "li"}, {KnownTag::ul, "ul"}}},

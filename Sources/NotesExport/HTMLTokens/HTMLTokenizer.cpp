@@ -137,6 +137,13 @@ HTMLTokenizer::~HTMLTokenizer() = default;
 // Handed on at once, before any other shape of start tag is considered.
 inline std::ptrdiff_t HTMLTokenizer::parseNameOnlyStartTag(std::size_t i) {
   const std::string_view in(input_);
+  if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, i + 1);
+      known.tag != KnownTag::other) {
+    const std::string_view name = in.substr(i + 1, known.length);
+    sink_.startTag(known.tag, known.hasUpperCase ? lowered(name, loweredName_) : name, {}, false);
+    if (known.tag == KnownTag::script || known.tag == KnownTag::style) rawTextTag_ = known.tag;
+    return static_cast<std::ptrdiff_t>(i + 1 + known.length + 1);
+  }
   const PlainName tag = plainName(in, i + 1);
   if (tag.end == in.size() || in[tag.end] != '>') return -1;
   const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
@@ -148,6 +155,13 @@ inline std::ptrdiff_t HTMLTokenizer::parseNameOnlyStartTag(std::size_t i) {
 // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
 inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
   const std::string_view in(input_);
+  if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, i + 2);
+      known.tag != KnownTag::other) {
+    const std::string_view name = in.substr(i + 2, known.length);
+    sink_.endTag(known.tag, known.hasUpperCase ? lowered(name, loweredName_) : name);
+    rawTextTag_ = KnownTag::other;
+    return static_cast<std::ptrdiff_t>(i + 2 + known.length + 1);
+  }
   const PlainName name = plainName(in, i + 2);
   if (name.end == i + 2 || !isASCIILetter(in[i + 2]) || name.end == in.size() || in[name.end] != '>')
     return -1;

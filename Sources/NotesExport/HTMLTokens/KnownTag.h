@@ -54,6 +54,17 @@ KnownTag knownTag(std::string_view name);
 // The bytes of `text` after the name may be read too.
 inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size_t length);
 
+// The name of a known tag (not other) followed by ">" at `from` in `text`, of up to seven ASCII
+// letters and digits: its tag, its length and whether it holds upper-case letters. Told from the
+// eight bytes at `from` at once, without a scan; the tag is other when they hold no such name (there
+// may still be the name of another tag, or a known one that ends too near the text's end).
+struct NameBeforeGreaterThan {
+  KnownTag tag = KnownTag::other;
+  std::size_t length = 0;
+  bool hasUpperCase = false;
+};
+inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from);
+
 // What knownASCIITag looks names up in, inline since the tokenizer asks it of every tag. A name of up
 // to seven bytes is a key: its bytes from the lowest on and its length in the highest byte. The keys
 // of the names are in slots by a hash under which no two of them share a slot, so that a name costs
@@ -92,6 +103,33 @@ inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size
     }
   }
   return knownASCIITagByBytes(text, from, length);
+}
+
+inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from) {
+  using namespace knownTags;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (text.size() - from < sizeof(std::uint64_t)) return {};
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, sizeof word);
+    // The first ">": the lowest byte that is zero once ">" is taken away from each (the classic
+    // test marks every zero byte, and may mark more only above the first).
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const std::uint64_t taken = word ^ (ones * '>');
+    const std::uint64_t zeros = (taken - ones) & ~taken & (ones * 0x80);
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    if (length == 0 || length > longestKeyed) return {};
+    // With 0x20 set, a byte is a letter of a known name only when it is that letter in either case,
+    // and a digit when it is that digit or the control character 0x20 below it.
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * length)) - 1;
+    const std::uint64_t lowered = (word | (ones * 0x20)) & mask;
+    const std::uint64_t key = lowered | std::uint64_t{length} << 56;
+    const Slot& slot = slots[slotOf(key)];
+    if (slot.key != key) return {};
+    // The digit of "h1" to "h6".
+    if (slot.tag >= KnownTag::h1 && slot.tag <= KnownTag::h6 && text[from + 1] < '0') return {};
+    return {slot.tag, length, (word & mask) != lowered};
+  }
+  return {};
 }
 
 }  // namespace ombel
