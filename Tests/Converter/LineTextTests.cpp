@@ -52,13 +52,14 @@ TEST(LineText, DecodesThenTurnsLineFeedsAndNoBreakSpacesIntoSpaces) {
   for (const auto& c : cases) EXPECT_EQ(appended(c.run, c.decode), "kept" + std::string(c.text)) << c.run;
 }
 
-// Runs are read eight bytes at a time: every kind of byte that may change, at every place in and
-// around a word, and references that run across a word's end or end the run.
+// Short runs are read eight bytes at a time and long ones a byte value at a time: every kind of byte
+// that may change, at every place in and around a word, in runs on both sides of the length where
+// one way gives way to the other, and references that run across a word's end or end the run.
 TEST(LineText, FollowsTheRuleWhereverTheChangedBytesFall) {
   const std::vector<std::string> specials{"\n",    "\u00A0", "\u00A9", "&amp;", "&nbsp;",    "&lt;",
                                           "&#10;", "&nbsp",  "&",      "&nGt;", "&NewLine;", "&quot"};
   for (const std::string& special : specials)
-    for (std::size_t before = 0; before <= 17; ++before)
+    for (std::size_t before = 0; before <= 300; before = before == 17 ? 50 : before == 75 ? 300 : before + 1)
       for (std::size_t after = 0; after <= 9; ++after)
         for (const bool decode : {true, false}) {
           const std::string run = std::string(before, 'x') + special + std::string(after, 'y');
@@ -73,7 +74,8 @@ TEST(LineText, FollowsTheRuleOnMixedRuns) {
   std::mt19937 random(17);
   for (int n = 0; n < 2000; ++n) {
     std::string run;
-    for (std::size_t count = random() % 12; count > 0; --count) run += pieces[random() % pieces.size()];
+    for (std::size_t count = random() % (n % 2 == 0 ? 12 : 200); count > 0; --count)
+      run += pieces[random() % pieces.size()];
     EXPECT_EQ(appended(run, true), "kept" + lineTextRule(run, true)) << run;
   }
 }

@@ -1,6 +1,7 @@
 #include "LineText.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ByteScan.h"
 #include "CommonReferences.h"
@@ -104,13 +105,50 @@ void appendLineTextOf(std::string& line, std::string_view run) {
   line.resize(end);
 }
 
+// The same for a long run, which is read at memchr's speed: the next place of each byte that may
+// change is looked for again only once it is passed, and the stretches between are copied whole.
+template <bool decode>
+void appendLongLineTextOf(std::string& line, std::string_view run) {
+  constexpr std::array<char, 3> changing{'\n', noBreakSpaceLead, '&'};
+  constexpr std::size_t kinds = decode ? 3 : 2;
+  std::array<std::size_t, kinds> next;
+  for (std::size_t kind = 0; kind < kinds; ++kind) next[kind] = run.find(changing[kind]);
+  std::size_t copied = 0;
+  for (;;) {
+    const std::size_t at = *std::min_element(next.begin(), next.end());
+    if (at == std::string_view::npos) break;
+    std::size_t resume = at + 1;
+    if (run[at] == noBreakSpaceLead && (at + 1 == run.size() || run[at + 1] != noBreakSpaceTrail)) {
+      // another scalar of the same lead byte, kept as it is
+    } else if (run[at] != '&') {
+      line.append(run, copied, at - copied);
+      line += ' ';
+      copied = resume = at + (run[at] == '\n' ? 1 : 2);
+    } else if (const CommonReference common = commonReference(run, at); common.length != 0) {
+      line.append(run, copied, at - copied);
+      line += common.replacement.size() == 1 ? common.replacement[0] : ' ';
+      copied = resume = at + common.length;
+    } else {
+      line.append(run, copied, at - copied);
+      const std::size_t decoded = line.size();
+      copied = resume = appendReference(line, run, at);
+      replaceSpacesFrom(line, decoded);
+    }
+    for (std::size_t kind = 0; kind < kinds; ++kind)
+      if (next[kind] < resume) next[kind] = run.find(changing[kind], resume);
+  }
+  line.append(run, copied);
+}
+
 }  // namespace
 
 void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
-  if (decode)
-    appendLineTextOf<true>(line, run);
+  // Past a few words, memchr reads faster than a word at a time, even three times over.
+  constexpr std::size_t longRun = 64;
+  if (run.size() >= longRun)
+    decode ? appendLongLineTextOf<true>(line, run) : appendLongLineTextOf<false>(line, run);
   else
-    appendLineTextOf<false>(line, run);
+    decode ? appendLineTextOf<true>(line, run) : appendLineTextOf<false>(line, run);
 }
 
 }  // namespace ombel
