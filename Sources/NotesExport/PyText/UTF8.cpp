@@ -93,6 +93,58 @@ std::uint64_t stepValidator(std::uint64_t state, char byte) {
   return validatorRows[static_cast<unsigned char>(byte)] >> (state & 63);
 }
 
+// isValidUTF8 takes longer texts a block at a time with the generic vectors of GCC and Clang, which
+// both turn into SSE2 or NEON code: each byte of a block is checked against the three before it all
+// at once, in a few dozen operations for the block where the automaton takes several per byte.
+constexpr std::size_t block = 16;
+using ByteVector = unsigned char __attribute__((vector_size(block)));
+using SignedByteVector = signed char __attribute__((vector_size(block)));
+
+ByteVector loadBlock(const unsigned char* at) {
+  ByteVector vector;
+  std::memcpy(&vector, at, block);
+  return vector;
+}
+
+// Vector comparisons give signed bytes, all ones where true; a vector cast keeps the bits.
+ByteVector asBytes(SignedByteVector vector) { return (ByteVector)vector; }
+
+bool anyBitOf(ByteVector vector, std::uint64_t bits) {
+  std::uint64_t words[2];
+  std::memcpy(words, &vector, block);
+  return ((words[0] | words[1]) & bits) != 0;
+}
+
+// Bit 6 or 7 of a byte of the result is set where the byte in the same place of `current` breaks a
+// rule, given the bytes one, two and three places before it.
+ByteVector blockFaults(ByteVector current, ByteVector before1, ByteVector before2, ByteVector before3) {
+  // A continuation byte (80 to BF, below -64 as a signed byte) stands exactly where the lead byte
+  // of a sequence still expects one: after C0 to FF, two after E0 to FF, three after F0 to FF.
+  // (x & m) == m tests x >= m in one operation less than the compilers make of x >= m on SSE2.
+  const auto continuation = (SignedByteVector)current < -64;
+  const auto expected = ((before1 & 0xC0) == 0xC0) | ((before2 & 0xE0) == 0xE0) | ((before3 & 0xF0) == 0xF0);
+  ByteVector faults = asBytes(continuation ^ expected);
+  // C0, C1 and F5 to FF never occur; flipping the top bit makes a signed comparison an unsigned one.
+  faults |= asBytes(((current & 0xFE) == 0xC0) | ((SignedByteVector)(current ^ 0x80) > 0x74));
+  // The second byte after E0 is A0 to BF, after ED 80 to 9F, after F0 90 to BF, after F4 80 to 8F.
+  // Adding -20, +20, -10 or +30 to its low six bits carries it out of 00..3F exactly when it is out
+  // of range; -20 and -10 are E0 and F0 themselves, +20 and +30 the 30 bits of ED and F4.
+  const auto lowBound = (before1 & 0xEF) == 0xE0;
+  const auto highBound = (before1 == 0xED) | (before1 == 0xF4);
+  faults |= (current & 0x3F) + (before1 & asBytes(lowBound | (highBound & 0x30)));
+  return faults;
+}
+
+// blockFaults of the block at `at`, which has at least three bytes before it.
+ByteVector faultsAt(const unsigned char* at) {
+  return blockFaults(loadBlock(at), loadBlock(at - 1), loadBlock(at - 2), loadBlock(at - 3));
+}
+
+// Whether the three bytes before `end` leave a sequence unfinished.
+bool leavesSequenceOpen(const unsigned char* end) {
+  return end[-1] >= 0xC0 || end[-2] >= 0xE0 || end[-3] >= 0xF0;
+}
+
 }  // namespace
 
 DecodedScalar decodeNonASCIIScalar(std::string_view text, std::size_t at) {
@@ -144,20 +196,43 @@ std::string encodeScalar(char32_t scalar) {
   return out;
 }
 
-bool isValidUTF8(std::string_view bytes) {
-  // Blocks of ASCII between complete sequences are passed over whole: pictures are long base64 runs.
-  constexpr std::size_t block = 16;
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  std::uint64_t state = accept;
-  std::size_t at = 0;
-  for (; at + block <= bytes.size(); at += block) {
-    std::uint64_t words[2];
-    std::memcpy(words, bytes.data() + at, block);
-    if ((state & 63) == accept && ((words[0] | words[1]) & highBits) == 0) continue;
-    for (std::size_t i = at; i < at + block; ++i) state = stepValidator(state, bytes[i]);
+bool isValidUTF8(std::string_view text) {
+  // Too short for two blocks: the automaton is quicker than setting up the vectors.
+  if (text.size() < 2 * block) {
+    std::uint64_t state = accept;
+    for (const char byte : text) state = stepValidator(state, byte);
+    return (state & 63) == accept;
   }
-  for (; at < bytes.size(); ++at) state = stepValidator(state, bytes[at]);
-  return (state & 63) == accept;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  constexpr std::uint64_t faultBits = 0xC0C0C0C0C0C0C0C0;
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+
+  // Nothing comes before the first block: it looks back on zeros, as on ASCII.
+  const ByteVector first = loadBlock(bytes);
+  const ByteVector zeros{};
+  ByteVector faults = blockFaults(
+      first,
+      __builtin_shufflevector(zeros, first, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30),
+      __builtin_shufflevector(zeros, first, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29),
+      __builtin_shufflevector(zeros, first, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28));
+  std::size_t at = block;
+
+  // Four blocks at a time: ASCII that no sequence runs into breaks no rule and is passed over
+  // (pictures are long base64 runs). A branch per block would be mispredicted in notes, where
+  // accents and emoji come every few words.
+  constexpr std::size_t chunk = 4 * block;
+  for (; at + chunk <= size; at += chunk) {
+    const ByteVector anyBlock = loadBlock(bytes + at) | loadBlock(bytes + at + block) |
+                                loadBlock(bytes + at + 2 * block) | loadBlock(bytes + at + 3 * block);
+    if (!anyBitOf(anyBlock, highBits) && !leavesSequenceOpen(bytes + at)) continue;
+    faults |= faultsAt(bytes + at) | faultsAt(bytes + at + block) | faultsAt(bytes + at + 2 * block) |
+              faultsAt(bytes + at + 3 * block);
+  }
+  for (; at + block <= size; at += block) faults |= faultsAt(bytes + at);
+  // The last block overlaps the one before it; looking at a byte twice does no harm.
+  if (at < size) faults |= faultsAt(bytes + size - block);
+  return !anyBitOf(faults, faultBits) && !leavesSequenceOpen(bytes + size);
 }
 
 std::string decodeUTF8(std::string bytes) {
