@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,27 +93,85 @@ TEST(IsValidUTF8, AcceptsOnlyWellFormedSequences) {
     EXPECT_EQ(isValidUTF8(bytes), valid) << "input: " << testing::hex(bytes);
 }
 
-// Every sequence of up to two bytes after a lead byte, placed across the boundary of two blocks:
-// valid exactly when the decoder takes the whole text without a replacement (none holds U+FFFD).
-TEST(IsValidUTF8, AgreesWithTheDecoderAcrossBlockBoundaries) {
-  const auto decodesCleanly = [](std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-      const DecodedScalar decoded = decodeScalar(text, at);
-      if (decoded.scalar == replacementCharacter) return false;
-      at += decoded.length;
-    }
-    return true;
-  };
+// Whether the decoder takes the whole text without replacing a sequence (a U+FFFD that stands in
+// the text as such is no replacement).
+bool decodesCleanly(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const DecodedScalar decoded = decodeScalar(text, at);
+    if (decoded.scalar == replacementCharacter && text.substr(at, decoded.length) != "\xef\xbf\xbd")
+      return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
+// Every lead byte with every choice of up to three bytes after it, at every place of a 16-byte
+// block, across the ends of blocks and of the four-block runs that all-ASCII text is passed over in,
+// and at the very end of texts long and short: valid exactly when the decoder takes it cleanly.
+TEST(IsValidUTF8, AgreesWithTheDecoderWhereverASequenceStands) {
   const std::string_view followers[] = {"", "a", "\x80", "\x8f", "\x90", "\x9f", "\xa0", "\xbf", "\xc0"};
+  std::vector<std::size_t> offsets;
+  for (std::size_t offset = 0; offset < 36; ++offset) offsets.push_back(offset);     // blocks 1 to 3
+  for (std::size_t offset = 74; offset < 84; ++offset) offsets.push_back(offset);    // first run's end
+  for (std::size_t offset = 140; offset < 148; ++offset) offsets.push_back(offset);  // second run's end
+  std::size_t failures = 0;
+  const auto check = [&](const std::string& text) {
+    if (isValidUTF8(text) != decodesCleanly(text) && ++failures <= 20)
+      ADD_FAILURE() << "input: " << testing::hex(text) << ", judged " << isValidUTF8(text);
+  };
+  std::string text;
   for (int lead = 0x80; lead < 0x100; ++lead)
     for (const std::string_view second : followers)
       for (const std::string_view third : followers)
-        for (const std::size_t offset : {13, 14, 15, 16}) {
-          std::string text(offset, 'x');
-          text.append(1, static_cast<char>(lead)).append(second).append(third).append("\x80\x80yz");
-          text.append(32 - std::min<std::size_t>(text.size(), 32), 'x');
-          EXPECT_EQ(isValidUTF8(text), decodesCleanly(text)) << "input: " << testing::hex(text);
+        for (const std::string_view fourth : {"", "\x80"})
+          for (const std::size_t offset : offsets) {
+            text.assign(offset, 'x');
+            text.append(1, static_cast<char>(lead)).append(second).append(third).append(fourth);
+            check(text);
+            // Followed by ASCII to 160 bytes: a first block, two runs of four and a last block.
+            text.append(160 - std::min<std::size_t>(text.size(), 160), 'x');
+            check(text);
+          }
+  EXPECT_EQ(failures, 0u);
+}
+
+// Random texts of UTF-8 sequences, stray lead and continuation bytes and ASCII runs long enough to
+// be passed over.
+TEST(IsValidUTF8, AgreesWithTheDecoderOnRandomTexts) {
+  static const unsigned char strays[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                         0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::mt19937 engine(13);
+  const auto pick = [&](std::uint32_t bound) { return engine() % bound; };
+  std::size_t failures = 0, valid = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::uint32_t pieces = pick(40); pieces > 0; --pieces) {
+      switch (pick(6)) {
+        case 0: text.append(pick(80), 'x'); break;
+        case 1: appendScalar(text, 0x80 + pick(0x800 - 0x80)); break;
+        case 2: appendScalar(text, 0x800 + pick(0x10000 - 0x800)); break;
+        case 3: appendScalar(text, 0x10000 + pick(0x110000 - 0x10000)); break;
+        case 4: text += static_cast<char>(pick(0x80)); break;
+        default: {
+          // A sequence cut short, or a byte where it does not belong.
+          std::string sequence = encodeScalar(0x80 + pick(0x110000 - 0x80));
+          if (pick(2) == 0)
+            sequence.resize(1 + pick(static_cast<std::uint32_t>(sequence.size())));
+          else
+            sequence[pick(static_cast<std::uint32_t>(sequence.size()))] =
+                static_cast<char>(strays[pick(sizeof strays)]);
+          text += sequence;
         }
+      }
+    }
+    const bool expected = decodesCleanly(text);
+    valid += expected;
+    if (isValidUTF8(text) != expected && ++failures <= 20)
+      ADD_FAILURE() << "input: " << testing::hex(text) << ", judged " << !expected;
+  }
+  EXPECT_EQ(failures, 0u);
+  EXPECT_GT(valid, 2000u);  // both answers turn up often
+  EXPECT_LT(valid, 18000u);
 }
 
 TEST(AppendScalar, WritesUTF8AndReplacesValuesThatAreNoScalar) {
