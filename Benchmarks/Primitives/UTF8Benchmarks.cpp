@@ -68,6 +68,20 @@ void measure(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The per-call cost on a note of a couple of hundred bytes, one dash its only non-ASCII character.
+void isValidUTF8SmallNote(benchmark::State& state) {
+  const std::string text =
+      "<div><b>Call</b> the dentist</div>\n<div><br></div>\n<div>Tuesday &amp; Thursday&nbsp;"
+      "9\u201312</div>\n<ul class=\"checklist\"><li class=\"checked\">insurance card</li><li>"
+      "questions</li></ul>\n";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text.data());
+    bool valid = ombel::isValidUTF8(text);
+    benchmark::DoNotOptimize(valid);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void isValidUTF8Ascii(benchmark::State& state) { measure(state, asciiText()); }
 void isValidUTF8NoteCorpus(benchmark::State& state) { measure(state, noteCorpusText()); }
 void isValidUTF8Japanese(benchmark::State& state) { measure(state, japaneseText()); }
@@ -76,5 +90,6 @@ BENCHMARK(isValidUTF8Ascii)->Unit(benchmark::kMicrosecond);
 BENCHMARK(isValidUTF8NoteCorpus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(isValidUTF8Japanese)->Unit(benchmark::kMicrosecond);
 BENCHMARK(isValidUTF8MixedScripts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(isValidUTF8SmallNote);
 
 }  // namespace

@@ -208,30 +208,38 @@ bool isValidUTF8(std::string_view text) {
   constexpr std::uint64_t faultBits = 0xC0C0C0C0C0C0C0C0;
   constexpr std::uint64_t highBits = 0x8080808080808080;
 
+  // ASCII that no sequence runs into breaks no rule and is passed over: pictures are long base64
+  // runs. `blocks` is the blocks from `at` on, or-ed together.
+  const auto passesOver = [](const unsigned char* at, ByteVector blocks) {
+    return !anyBitOf(blocks, highBits) && !leavesSequenceOpen(at);
+  };
+  ByteVector faults{};
   // Nothing comes before the first block: it looks back on zeros, as on ASCII.
   const ByteVector first = loadBlock(bytes);
   const ByteVector zeros{};
-  ByteVector faults = blockFaults(
-      first,
-      __builtin_shufflevector(zeros, first, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30),
-      __builtin_shufflevector(zeros, first, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29),
-      __builtin_shufflevector(zeros, first, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28));
+  if (anyBitOf(first, highBits))
+    faults = blockFaults(
+        first,
+        __builtin_shufflevector(zeros, first, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30),
+        __builtin_shufflevector(zeros, first, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29),
+        __builtin_shufflevector(zeros, first, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                28));
   std::size_t at = block;
-
-  // Four blocks at a time: ASCII that no sequence runs into breaks no rule and is passed over
-  // (pictures are long base64 runs). A branch per block would be mispredicted in notes, where
-  // accents and emoji come every few words.
+  // Four blocks at a time: a branch on each block would be mispredicted in notes, where accents and
+  // emoji come every few words.
   constexpr std::size_t chunk = 4 * block;
   for (; at + chunk <= size; at += chunk) {
-    const ByteVector anyBlock = loadBlock(bytes + at) | loadBlock(bytes + at + block) |
-                                loadBlock(bytes + at + 2 * block) | loadBlock(bytes + at + 3 * block);
-    if (!anyBitOf(anyBlock, highBits) && !leavesSequenceOpen(bytes + at)) continue;
+    if (passesOver(bytes + at, loadBlock(bytes + at) | loadBlock(bytes + at + block) |
+                                   loadBlock(bytes + at + 2 * block) | loadBlock(bytes + at + 3 * block)))
+      continue;
     faults |= faultsAt(bytes + at) | faultsAt(bytes + at + block) | faultsAt(bytes + at + 2 * block) |
               faultsAt(bytes + at + 3 * block);
   }
-  for (; at + block <= size; at += block) faults |= faultsAt(bytes + at);
+  for (; at + block <= size; at += block)
+    if (!passesOver(bytes + at, loadBlock(bytes + at))) faults |= faultsAt(bytes + at);
   // The last block overlaps the one before it; looking at a byte twice does no harm.
-  if (at < size) faults |= faultsAt(bytes + size - block);
+  const unsigned char* last = bytes + size - block;
+  if (at < size && !passesOver(last, loadBlock(last))) faults |= faultsAt(last);
   return !anyBitOf(faults, faultBits) && !leavesSequenceOpen(bytes + size);
 }
 
