@@ -37,7 +37,7 @@ constexpr std::array<LeadRule, 256> leadRules = [] {
 
 LeadRule ruleFor(unsigned char lead) { return leadRules[lead]; }
 
-// isValidUTF8 runs a table-driven automaton over the bytes instead of branching on each lead byte:
+// isValidUTF8 runs a table-driven automaton over short texts instead of branching on each lead byte:
 // notes mix ASCII with accents and emoji every few words, and those branches were mispredicted more
 // often than not. Each state is a multiple of 6, so a byte's row of 64 bits holds the next state of
 // every state, and one shift steps the automaton. Error is absorbing, so a fault needs no branch of
@@ -128,7 +128,7 @@ ByteVector blockFaults(ByteVector current, ByteVector before1, ByteVector before
   faults |= asBytes(((current & 0xFE) == 0xC0) | ((SignedByteVector)(current ^ 0x80) > 0x74));
   // The second byte after E0 is A0 to BF, after ED 80 to 9F, after F0 90 to BF, after F4 80 to 8F.
   // Adding -20, +20, -10 or +30 to its low six bits carries it out of 00..3F exactly when it is out
-  // of range; -20 and -10 are E0 and F0 themselves, +20 and +30 the 30 bits of ED and F4.
+  // of range; -20 and -10 are E0 and F0 themselves, +20 and +30 are ED & 30 and F4 & 30.
   const auto lowBound = (before1 & 0xEF) == 0xE0;
   const auto highBound = (before1 == 0xED) | (before1 == 0xF4);
   faults |= (current & 0x3F) + (before1 & asBytes(lowBound | (highBound & 0x30)));
