@@ -1,7 +1,7 @@
 #include "LineText.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 #include "ByteScan.h"
 #include "CommonReferences.h"
@@ -17,6 +17,7 @@ using byteScan::wordSize;
 // so the two bytes together are always the whole scalar.
 constexpr char noBreakSpaceLead = '\xC2';
 constexpr char noBreakSpaceTrail = '\xA0';
+constexpr std::string_view noBreakSpace = "\u00A0";
 
 // A common reference's replacement is written as one byte: its own, or the space that replaces U+00A0.
 static_assert(std::ranges::all_of(commonReferences::references, [](const auto& reference) {
@@ -26,6 +27,9 @@ static_assert(std::ranges::all_of(commonReferences::references, [](const auto& r
 // The replacements made in what a reference decoded to, from `from` on: a few bytes, which may hold
 // a line feed ("&NewLine;", "&#10;") or a no-break space ("&#160;").
 void replaceSpacesFrom(std::string& line, std::size_t from) {
+  if (std::none_of(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
+                   [](char c) { return c == '\n' || c == noBreakSpaceLead; }))
+    return;
   std::size_t to = from;
   for (std::size_t at = from; at < line.size(); ++at, ++to) {
     if (line[at] == '\n') {
@@ -105,48 +109,48 @@ void appendLineTextOf(std::string& line, std::string_view run) {
   line.resize(end);
 }
 
-// The same for a long run, which is read at memchr's speed: the next place of each byte that may
-// change is looked for again only once it is passed, and the stretches between are copied whole.
-template <bool decode>
-void appendLongLineTextOf(std::string& line, std::string_view run) {
-  constexpr std::array<char, 3> changing{'\n', noBreakSpaceLead, '&'};
-  constexpr std::size_t kinds = decode ? 3 : 2;
-  std::array<std::size_t, kinds> next;
-  for (std::size_t kind = 0; kind < kinds; ++kind) next[kind] = run.find(changing[kind]);
-  std::size_t copied = 0;
-  for (;;) {
-    const std::size_t at = *std::min_element(next.begin(), next.end());
-    if (at == std::string_view::npos) break;
-    std::size_t resume = at + 1;
-    if (run[at] == noBreakSpaceLead && (at + 1 == run.size() || run[at + 1] != noBreakSpaceTrail)) {
-      // another scalar of the same lead byte, kept as it is
-    } else if (run[at] != '&') {
-      line.append(run, copied, at - copied);
-      line += ' ';
-      copied = resume = at + (run[at] == '\n' ? 1 : 2);
-    } else if (const CommonReference common = commonReference(run, at); common.length != 0) {
-      line.append(run, copied, at - copied);
-      line += common.replacement.size() == 1 ? common.replacement[0] : ' ';
-      copied = resume = at + common.length;
-    } else {
-      line.append(run, copied, at - copied);
-      const std::size_t decoded = line.size();
-      copied = resume = appendReference(line, run, at);
-      replaceSpacesFrom(line, decoded);
-    }
-    for (std::size_t kind = 0; kind < kinds; ++kind)
-      if (next[kind] < resume) next[kind] = run.find(changing[kind], resume);
-  }
-  line.append(run, copied);
+// The same for a long run, decoded into the line as it is and then changed in place: each pass
+// runs at memchr's speed.
+void appendLongLineText(std::string& line, std::string_view run, bool decode) {
+  const std::size_t start = line.size();
+  if (decode)
+    appendUnescaped(line, run, run.find('&'));
+  else
+    line += run;
+  for (std::size_t at = line.find('\n', start); at != std::string::npos; at = line.find('\n', at + 1))
+    line[at] = ' ';
+  replaceNoBreakSpaces(line, start);
 }
 
 }  // namespace
 
+// Its two bytes are found as they are, since a UTF-8 lead byte never stands inside another scalar.
+void replaceNoBreakSpaces(std::string& text, std::size_t from) {
+  from = text.find(noBreakSpace, from);
+  std::size_t to = from;
+  while (from != std::string::npos) {
+    text[to++] = ' ';
+    from += noBreakSpace.size();
+    const std::size_t next = text.find(noBreakSpace, from);
+    const std::size_t runEnd = next == std::string::npos ? text.size() : next;
+    std::memmove(text.data() + to, text.data() + from, runEnd - from);
+    to += runEnd - from;
+    from = next;
+  }
+  if (to != std::string::npos) text.resize(to);
+}
+
 void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
-  // Past a few words, memchr reads faster than a word at a time, even three times over.
+  // Past a few words, memchr reads faster than a word at a time, even three times over; a run
+  // shorter than a word that needs no change is copied as it is, without making room first.
   constexpr std::size_t longRun = 64;
-  if (run.size() >= longRun)
-    decode ? appendLongLineTextOf<true>(line, run) : appendLongLineTextOf<false>(line, run);
+  const auto changes = [decode](char c) {
+    return c == '\n' || c == noBreakSpaceLead || (decode && c == '&');
+  };
+  if (run.size() < wordSize && std::none_of(run.begin(), run.end(), changes))
+    line += run;
+  else if (run.size() >= longRun)
+    appendLongLineText(line, run, decode);
   else
     decode ? appendLineTextOf<true>(line, run) : appendLineTextOf<false>(line, run);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <utility>
 
 #include "Attachments.h"
@@ -128,28 +127,14 @@ bool holdsWord(std::string_view text, std::string_view word) {
 
 // Appends `piece`, first decoded with html.unescape when `decode`.
 void appendMaybeDecoded(std::string& text, std::string_view piece, bool decode) {
-  if (decode)
-    appendUnescaped(text, piece, piece.find('&'));
-  else
+  // Many pieces are a single character, which needs no call to look for an "&".
+  const std::size_t ampersand = !decode             ? std::string_view::npos
+                                : piece.size() == 1 ? (piece[0] == '&' ? 0 : std::string_view::npos)
+                                                    : piece.find('&');
+  if (ampersand == std::string_view::npos)
     text += piece;
-}
-
-// pyReplacing of U+00A0 by a space, in place: its two bytes are found as they are, since a UTF-8
-// lead byte never stands inside another scalar.
-void replaceNoBreakSpaces(std::string& text) {
-  constexpr std::string_view noBreakSpace = "\u00A0";
-  std::size_t from = text.find(noBreakSpace);
-  std::size_t to = from;
-  while (from != std::string::npos) {
-    text[to++] = ' ';
-    from += noBreakSpace.size();
-    const std::size_t next = text.find(noBreakSpace, from);
-    const std::size_t runEnd = next == std::string::npos ? text.size() : next;
-    std::memmove(text.data() + to, text.data() + from, runEnd - from);
-    to += runEnd - from;
-    from = next;
-  }
-  if (to != std::string::npos) text.resize(to);
+  else
+    appendUnescaped(text, piece, ampersand);
 }
 
 // Appends `text` with each "|", which would end its cell, written "\\|" (pyReplacing): an ASCII byte

@@ -118,6 +118,16 @@ std::size_t decodeNamed(std::string_view text, std::size_t at, std::string& out)
   return end;
 }
 
+// appendReference, inlined into appendUnescaped's loop.
+std::size_t decodeReference(std::string& out, std::string_view text, std::size_t ampersand) {
+  const bool numeric = ampersand + 1 < text.size() && text[ampersand + 1] == '#';
+  std::size_t after = numeric ? decodeNumeric(text, ampersand, out) : decodeCommon(text, ampersand, out);
+  if (after == 0 && !numeric) after = decodeNamed(text, ampersand, out);
+  if (after != 0) return after;
+  out += '&';
+  return ampersand + 1;
+}
+
 }  // namespace
 
 std::string pyUnescape(std::string text) {
@@ -134,19 +144,14 @@ void appendUnescaped(std::string& out, std::string_view text, std::size_t firstA
   std::size_t copied = 0;
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
-    copied = appendReference(out, text, amp);
+    copied = decodeReference(out, text, amp);
     amp = text.find('&', copied);
   }
   out.append(text, copied);
 }
 
 std::size_t appendReference(std::string& out, std::string_view text, std::size_t ampersand) {
-  const bool numeric = ampersand + 1 < text.size() && text[ampersand + 1] == '#';
-  std::size_t after = numeric ? decodeNumeric(text, ampersand, out) : decodeCommon(text, ampersand, out);
-  if (after == 0 && !numeric) after = decodeNamed(text, ampersand, out);
-  if (after != 0) return after;
-  out += '&';
-  return ampersand + 1;
+  return decodeReference(out, text, ampersand);
 }
 
 const std::unordered_map<std::string_view, std::string_view>& entityTable() {
