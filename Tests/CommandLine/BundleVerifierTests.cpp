@@ -37,9 +37,10 @@ std::uint32_t crc32(std::string_view bytes) {
   return ~crc;
 }
 
-// Appends `value` as `bytes` bytes, least significant first, as ZIP records hold numbers.
+// Appends `value` as `bytes` bytes, least significant first, as ZIP records hold numbers; bytes past
+// the value's eight are zero.
 void put(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xff : 0);
 }
 
 // A ZIP archive of stored entries written byte by byte, so that its central directory can say what no
