@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "PythonComparison.h"
+#include "AttributeTagShapes.h"
 #include "HTMLTokenizer.h"
+#include "PythonComparison.h"
 #include "TokenDump.h"
 
 namespace ombel {
@@ -300,6 +301,22 @@ TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnRepeatedUnclosedTags) {
           for (int copy = 0; copy < copies; ++copy) text += shape;
           inputs.push_back(text + tail);
         }
+  expectAgreement(inputs);
+}
+
+// Start tags of the shape read without the patterns and at its edges, alone, among others and cut
+// off anywhere.
+TEST(HTMLTokenizerPython, AgreesWithHTMLParserOnStartTagsWithAttributes) {
+  OMBEL_SKIP_WITHOUT_PYTHON_3_11();
+  std::vector<std::string> inputs;
+  for (const std::string& shape : testing::attributeTagShapes()) {
+    for (const std::string& text : {shape, shape + "x</a>", "x" + shape + shape + "y", shape + "<b>"})
+      inputs.push_back(text);
+    // Not inside a character of several bytes.
+    for (std::size_t length = 1; length < shape.size(); ++length)
+      if ((static_cast<unsigned char>(shape[length]) & 0xC0) != 0x80)
+        inputs.push_back(shape.substr(0, length));
+  }
   expectAgreement(inputs);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeTagShapes.h"
 #include "Regex.h"
 #include "TokenDump.h"
 #include "TokenizerPatterns.h"
@@ -214,6 +215,62 @@ TEST(HTMLTokenizer, HandsOnlyTheAttributesASinkReads) {
     tokenizeHTML(input, reader);
     EXPECT_EQ(dump(reader.tokens), R"(<x a="1" b="4" a="5">)") << "input: " << input;
   }
+}
+
+// Sinks that read attributes in each of the ways a sink may ask for.
+struct LastOfSome : TokenList {
+  AttributeUse attributeUse(KnownTag, std::string_view name) const override {
+    if (name == "class" || name == "href" || name == "src") return AttributeUse::keepLast;
+    return name == "id" ? AttributeUse::skip : AttributeUse::keep;
+  }
+};
+struct LastOfTheConverters : TokenList {
+  bool readsAttributes(KnownTag tag) const override {
+    return tag == KnownTag::li || tag == KnownTag::ul || tag == KnownTag::a || tag == KnownTag::img;
+  }
+  AttributeUse attributeUse(KnownTag tag, std::string_view name) const override {
+    const bool read = tag == KnownTag::a     ? name == "href"
+                      : tag == KnownTag::img ? name == "src"
+                                             : name == "class";
+    return read ? AttributeUse::keepLast : AttributeUse::skip;
+  }
+};
+
+template <typename Sink>
+std::string sunkDump(const std::string& input) {
+  Sink sink;
+  tokenizeHTML(input, sink);
+  return dump(sink.tokens);
+}
+
+// A tab after the tag's name, which only the patterns read, leaves the tokens as they are: a tag
+// read without the patterns must give each sink what the patterns give it.
+TEST(HTMLTokenizer, ReadsStartTagsWithAttributesAsThePatternsDo) {
+  for (const std::string& shape : testing::attributeTagShapes()) {
+    const std::size_t nameEnd = shape.find_first_of(" \t\n/>");
+    ASSERT_NE(nameEnd, std::string::npos) << shape;
+    const std::string general = shape.substr(0, nameEnd) + "\t" + shape.substr(nameEnd);
+    for (const std::string& around : {std::string(), std::string("x")}) {
+      const std::string input = around + shape + around + shape + around;
+      const std::string generalInput = around + general + around + general + around;
+      EXPECT_EQ(sunkDump<TokenList>(input), sunkDump<TokenList>(generalInput)) << "input: " << input;
+      EXPECT_EQ(sunkDump<LastOfSome>(input), sunkDump<LastOfSome>(generalInput)) << "input: " << input;
+      EXPECT_EQ(sunkDump<LastOfTheConverters>(input), sunkDump<LastOfTheConverters>(generalInput))
+          << "input: " << input;
+    }
+  }
+}
+
+TEST(HTMLTokenizer, HandsTheLastValueOfAKeptNameDecoded) {
+  const std::vector<Case> cases{
+      {R"(<a href="&amp;1" title="t" href="2&lt;">)", R"(<a href="2<">)"},
+      {R"(<a href="1&amp;" href="2">)", R"(<a href="2">)"},
+      {R"(<li id="a" class="x&#65;" class="y" class="&quot;z">)", R"(<li class="\"z">)"},
+      {R"(<span class="x">)", "<span>"},
+      {R"(<img src="a.png" src="b.png"/>)", R"(<img src="b.png"/>)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sunkDump<LastOfTheConverters>(c.input), c.expected) << "input: " << c.input;
 }
 
 // Each input reaches a different pattern; a match that cannot be finished must stop the tokenizer,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -62,6 +63,32 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
   return {at, (seen & upperCase) != 0};
 }
 
+// The length of a name of lower-case ASCII letters at `from` that an "=" follows within the eight
+// bytes from `from`, told from those bytes at once; 0 when there is no such name (there may still be
+// a longer one, or one with other characters, for plainName to read).
+inline std::size_t lowerCaseNameBeforeEquals(std::string_view in, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (in.size() - from < sizeof(std::uint64_t)) return 0;
+    std::uint64_t word;
+    std::memcpy(&word, in.data() + from, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highBits = ones * 0x80;
+    // The first "=": the lowest byte that is zero once "=" is taken away from each.
+    const std::uint64_t taken = word ^ (ones * '=');
+    const std::uint64_t zeros = (taken - ones) & ~taken & highBits;
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    if (length == 0 || length == sizeof word) return 0;
+    // Each byte's high bit is set when it is an ASCII byte from "a" to "z": no sum carries into the
+    // next byte, as the high bits are cleared first.
+    const std::uint64_t low = word & ~highBits;
+    const std::uint64_t lowerCase =
+        (low + ones * (0x80 - 'a')) & ~(low + ones * (0x80 - 'z' - 1)) & ~word & highBits;
+    const std::uint64_t wanted = highBits & ((std::uint64_t{1} << (8 * length)) - 1);
+    return (lowerCase & wanted) == wanted ? length : 0;
+  }
+  return 0;
+}
+
 // pyLower of `name`, held in `scratch`.
 std::string_view lowered(std::string_view name, std::string& scratch) {
   scratch = pyLower(name);
@@ -120,6 +147,8 @@ void HTMLTokenizer::restart(std::string_view html) {
     trimRoom(attribute.decodedValue);
   }
   trimRoom(attributeViews_);
+  trimRoom(decodedValues_);
+  for (std::string& value : decodedValues_) trimRoom(value);
   trimRoom(decoded_);
   trimRoom(loweredName_);
 }
@@ -134,8 +163,9 @@ HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), 
 HTMLTokenizer::~HTMLTokenizer() = default;
 
 // Most tags: "<", a name of ASCII letters and digits, ">" (the caller has seen the first letter).
-// Handed on at once, before any other shape of start tag is considered.
-inline std::ptrdiff_t HTMLTokenizer::parseNameOnlyStartTag(std::size_t i) {
+// Handed on at once; a name followed by a space or "/" may start the plain shape of a tag with
+// attributes. Any other shape is left to the patterns.
+inline std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   const std::string_view in(input_);
   if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, i + 1);
       known.tag != KnownTag::other) {
@@ -145,11 +175,17 @@ inline std::ptrdiff_t HTMLTokenizer::parseNameOnlyStartTag(std::size_t i) {
     return static_cast<std::ptrdiff_t>(i + 1 + known.length + 1);
   }
   const PlainName tag = plainName(in, i + 1);
-  if (tag.end == in.size() || in[tag.end] != '>') return -1;
-  const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
-  sink_.startTag(kind, loweredName(in, i + 1, tag, loweredName_), {}, false);
-  if (kind == KnownTag::script || kind == KnownTag::style) rawTextTag_ = kind;
-  return static_cast<std::ptrdiff_t>(tag.end + 1);
+  if (tag.end < in.size()) {
+    if (in[tag.end] == '>') {
+      const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
+      sink_.startTag(kind, loweredName(in, i + 1, tag, loweredName_), {}, false);
+      if (kind == KnownTag::script || kind == KnownTag::style) rawTextTag_ = kind;
+      return static_cast<std::ptrdiff_t>(tag.end + 1);
+    }
+    if (in[tag.end] == ' ' || in[tag.end] == '/')
+      if (const std::ptrdiff_t end = parsePlainStartTag(i, tag.end, tag.hasUpperCase); end >= 0) return end;
+  }
+  return parseGeneralStartTag(i);
 }
 
 // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
@@ -197,8 +233,7 @@ void HTMLTokenizer::goahead(bool end) {
 
     std::ptrdiff_t k;
     if (i + 1 < n && isASCIILetter(input_[i + 1])) {
-      k = parseNameOnlyStartTag(i);
-      if (k < 0) k = parseStartTag(i);
+      k = parseStartTag(i);
     } else if (starts("</", i)) {
       k = parsePlainEndTag(i);
       if (k < 0) k = parseEndTag(i);
@@ -237,8 +272,7 @@ void HTMLTokenizer::goahead(bool end) {
   for (std::size_t& from : noMatchFrom_) from = shifted(from);
 }
 
-std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
-  if (const std::ptrdiff_t endpos = parsePlainStartTag(i); endpos > 0) return endpos;
+std::ptrdiff_t HTMLTokenizer::parseGeneralStartTag(std::size_t i) {
   const std::ptrdiff_t endpos = checkForWholeStartTag(i);
   if (endpos < 0) return endpos;
   const auto end = static_cast<std::size_t>(endpos);
@@ -276,38 +310,94 @@ std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
 // would find the same: locateStartTagEnd runs over them to the closing ">" or "/", tagfind takes
 // the name, attrfind each attribute with the spaces after it. Anything else returns -1 and is left
 // to them.
-std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i) {
+std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t nameEnd, bool nameHasUpperCase) {
   const std::string_view in(input_);
-  const PlainName tag = plainName(in, i + 1);
-  const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
-  std::size_t at = tag.end;
+  const std::size_t n = in.size();
+  const KnownTag kind = knownASCIITag(in, i + 1, nameEnd - (i + 1));
   const bool readsAttributes = sink_.readsAttributes(kind);
   // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
   // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
   plainAttributes_.clear();
+  bool namesHaveUpperCase = false;
+  std::size_t at = nameEnd;
   for (;;) {
     const std::size_t spaces = at;
-    while (at < in.size() && in[at] == ' ') ++at;
-    if (starts(">", at) || starts("/>", at)) break;
+    while (at < n && in[at] == ' ') ++at;
+    if (at == n) return -1;
+    if (in[at] == '>') break;
+    if (in[at] == '/') {
+      if (at + 1 < n && in[at + 1] == '>') break;
+      return -1;
+    }
+    if (at == spaces) return -1;
     const std::size_t nameStart = at;
-    if (at == spaces || at == in.size() || !isASCIILetter(in[at])) return -1;
-    const PlainName name = plainName(in, at, attributeNameCharacter);
+    PlainName name{at + lowerCaseNameBeforeEquals(in, at), false};
+    if (name.end == at) {
+      if (!isASCIILetter(in[at])) return -1;
+      name = plainName(in, at, attributeNameCharacter);
+    }
     at = name.end;
-    if (!starts("=", at) || at + 1 == in.size() || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
-    const std::size_t close = in.find(in[at + 1], at + 2);
-    if (close == none) return -1;
-    if (readsAttributes) plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, close});
-    at = close + 1;
+    if (at + 1 >= n || in[at] != '=' || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
+    const void* const close = std::memchr(in.data() + at + 2, in[at + 1], n - (at + 2));
+    if (!close) return -1;
+    const auto valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - in.data());
+    if (readsAttributes) {
+      plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, valueEnd});
+      namesHaveUpperCase |= name.hasUpperCase;
+    }
+    at = valueEnd + 1;
   }
-  attributeCount_ = 0;
-  for (const PlainAttribute& attribute : plainAttributes_)
-    addAttribute(
-        kind,
-        loweredName(in, attribute.nameStart, {attribute.nameEnd, attribute.nameHasUpperCase}, loweredName_),
-        in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
   const bool selfClosing = in[at] == '/';
-  emitStartTag(kind, loweredName(in, i + 1, tag, loweredName_), selfClosing);
+  if (plainAttributes_.empty()) {
+    sink_.startTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), {}, selfClosing);
+    if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
+  } else if (namesHaveUpperCase) {
+    // Each lowered name is copied out of the scratch string before the next, and the tag's last.
+    attributeCount_ = 0;
+    for (const PlainAttribute& attribute : plainAttributes_)
+      addAttribute(
+          kind,
+          loweredName(in, attribute.nameStart, {attribute.nameEnd, attribute.nameHasUpperCase}, loweredName_),
+          in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
+    emitStartTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), selfClosing);
+  } else {
+    emitPlainStartTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), selfClosing);
+  }
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
+}
+
+void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
+  const std::string_view in(input_);
+  attributeViews_.clear();
+  for (const PlainAttribute& attribute : plainAttributes_) {
+    const std::string_view name = in.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart);
+    const AttributeUse use = sink_.attributeUse(kind, name);
+    if (use == AttributeUse::skip) continue;
+    const std::string_view value = in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
+    if (use == AttributeUse::keepLast) {
+      const auto kept = std::find_if(attributeViews_.begin(), attributeViews_.end(),
+                                     [name](const AttributeView& earlier) { return earlier.name == name; });
+      if (kept != attributeViews_.end()) {
+        kept->value = value;
+        continue;
+      }
+    }
+    attributeViews_.push_back({name, value});
+  }
+  // Only the values handed on are decoded, once the last of each name is known; none of the views
+  // points into decodedValues_ until it has all the room it needs.
+  if (decodedValues_.size() < attributeViews_.size()) decodedValues_.resize(attributeViews_.size());
+  for (std::size_t at = 0; at < attributeViews_.size(); ++at) {
+    const std::string_view value = *attributeViews_[at].value;
+    if (const std::size_t ampersand = value.find('&'); ampersand != none) {
+      std::string& decoded = decodedValues_[at];
+      decoded.clear();
+      appendUnescaped(decoded, value, ampersand);
+      attributeViews_[at].value = decoded;
+    }
+  }
+  sink_.startTag(kind, tag, attributeViews_, selfClosing);
+  if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
 }
 
 void HTMLTokenizer::addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value) {

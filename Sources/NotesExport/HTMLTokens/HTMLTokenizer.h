@@ -52,10 +52,12 @@ class HTMLTokenizer {
 
  private:
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
-  std::ptrdiff_t parseNameOnlyStartTag(std::size_t i);
   std::ptrdiff_t parseStartTag(std::size_t i);
+  std::ptrdiff_t parseGeneralStartTag(std::size_t i);
   std::ptrdiff_t checkForWholeStartTag(std::size_t i);
-  std::ptrdiff_t parsePlainStartTag(std::size_t i);
+  // For a tag whose name of ASCII letters and digits ends at `nameEnd`; -1 also when the tag does
+  // not have the plain shape, which parseGeneralStartTag then reads.
+  std::ptrdiff_t parsePlainStartTag(std::size_t i, std::size_t nameEnd, bool nameHasUpperCase);
   std::ptrdiff_t parsePlainEndTag(std::size_t i);
   std::ptrdiff_t parseEndTag(std::size_t i);
   std::ptrdiff_t parseDeclaration(std::size_t i);
@@ -95,6 +97,8 @@ class HTMLTokenizer {
   TagAttribute& newAttribute();
   // Hands the start tag with its attributes to the sink.
   void emitStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
+  // The same for a plain tag whose attributes, in plainAttributes_, all have lower-case names.
+  void emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
   // Hands an end tag whose name the patterns found, lowered, to the sink.
   void emitEndTag(const std::string& tag);
   bool inRawText() const { return rawTextTag_ != KnownTag::other; }
@@ -123,9 +127,11 @@ class HTMLTokenizer {
     std::size_t valueEnd;
   };
 
-  // The plain tag's attributes as found, the tag's attributes (the first attributeCount_), the last
-  // text decoded and the last name that had to be lowered: their space serves the next ones.
+  // The plain tag's attributes as found, the decoded values of those handed on (by their place
+  // among them), the tag's attributes (the first attributeCount_), the last text decoded and the
+  // last name that had to be lowered: their space serves the next ones.
   std::vector<PlainAttribute> plainAttributes_;
+  std::vector<std::string> decodedValues_;
   std::vector<TagAttribute> attributes_;
   std::size_t attributeCount_ = 0;
   std::vector<AttributeView> attributeViews_;

@@ -1,0 +1,85 @@
+// Start tags with attributes as Notes writes them, and the shapes at the edges of the one the
+// tokenizer reads without its patterns: upper case, other quotes or none, "&" in values, repeated
+// names, no space or other white space between the parts, names of other characters or lengths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ombel::testing {
+
+inline std::vector<std::string> attributeTagShapes() {
+  return {
+      // As Notes writes them.
+      R"(<li class="checked">)",
+      R"(<ul class="checklist">)",
+      R"(<a href="https://example.com/page?id=12&amp;x=1">)",
+      R"(<span style="font-size: 18px">)",
+      R"(<img src="data:image/png;base64,iVBORw0KGgo=">)",
+      R"(<td valign="top" style="border: 1px solid #aaa">)",
+      R"(<div class="a" id="b" dir="auto">)",
+      // Upper case in the tag's name or an attribute's.
+      R"(<LI CLASS="checked">)",
+      R"(<li Class="x">)",
+      R"(<A href="y">)",
+      R"(<a hrEf="1" href="2">)",
+      // Other quotes, or none.
+      R"(<a href='y'>)",
+      R"(<li class='a"b'>)",
+      R"(<a title="it's">)",
+      R"(<li class=checked>)",
+      R"(<a href=y >)",
+      R"(<a href="x"y>)",
+      // Character references in values.
+      R"(<a href="?a=1&amp;b=2&lt">)",
+      R"(<li class="&#65;&">)",
+      R"(<a href="&">)",
+      R"(<a href="&amp;1" href="2">)",
+      R"(<a href="1" href="&amp;2">)",
+      // The same name more than once.
+      R"(<a href="1" href="2">)",
+      R"(<li class="a" id="b" class="c" id="d">)",
+      // How the tag ends.
+      R"(<img src="a.png"/>)",
+      R"(<img src="a.png" />)",
+      R"(<img src="a.png"  / >)",
+      R"(<br/>)",
+      R"(<br />)",
+      R"(<li class="x"  >)",
+      R"(<script type="text/javascript">a<b</script>)",
+      R"(<style media="x"/>)",
+      // "=" without a value, or no "=".
+      R"(<a href=>)",
+      R"(<a href= "x">)",
+      R"(<a href ="x">)",
+      R"(<a href>)",
+      R"(<li class="">)",
+      R"(<a href=="x">)",
+      // Other white space, or none, between the parts.
+      "<a\nhref=\"x\">",
+      "<a href=\"x\"\nclass=\"y\">",
+      "<li class=\"x\"\n>",
+      "<li\tclass=\"x\">",
+      "<li class=\"x\"\u00A0id=\"y\">",
+      R"(<li  class="x"   id="y">)",
+      R"(<a href="x"class="y">)",
+      // Names of other characters, and names about eight bytes long.
+      R"(<a data-x="1" x:y="2" z.w_1="3">)",
+      R"(<a x1="1">)",
+      R"(<a abcdefg="1">)",
+      R"(<a abcdefgh="1">)",
+      R"(<a abcdefghijk="1">)",
+      R"(<a b{c="1" b`c="2">)",
+      "<a x\u1000y=\"1\">",
+      "<a h\u00E9f=\"x\">",
+      R"(<a 1b="c">)",
+      R"(<a -b="c">)",
+      // Values that hold what ends a tag or an attribute.
+      R"(<a title="a>b=c">)",
+      R"(<a title="/>">)",
+      R"(<a title="x" y="<b>">)",
+      "<a title=\"caf\u00E9 \U0001F600\">",
+  };
+}
+
+}  // namespace ombel::testing
