@@ -140,7 +140,6 @@ void HTMLTokenizer::restart(std::string_view html) {
   noMatchFrom_ = filledWithNone();
   attributeCount_ = 0;
   // The room that the last body's attributes and texts grew to stays, up to a limit.
-  trimRoom(plainAttributes_);
   trimRoom(attributes_);
   for (TagAttribute& attribute : attributes_) {
     trimRoom(attribute.ownName);
@@ -312,53 +311,53 @@ std::ptrdiff_t HTMLTokenizer::parseGeneralStartTag(std::size_t i) {
 // to them.
 std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t nameEnd, bool nameHasUpperCase) {
   const std::string_view in(input_);
+  const char* const data = in.data();
   const std::size_t n = in.size();
   const KnownTag kind = knownASCIITag(in, i + 1, nameEnd - (i + 1));
   const bool readsAttributes = sink_.readsAttributes(kind);
-  // Where each attribute lies, kept until the tag is known to have the plain shape: a tag that turns
-  // out not to have it (one without a ">" runs over the rest of the body) costs no attribute.
-  plainAttributes_.clear();
+  // Each attribute as it lies in the input, kept until the tag is known to have the plain shape: a
+  // tag that turns out not to have it (one without a ">" runs over the rest of the body) has asked
+  // the sink nothing and decoded nothing.
+  attributeViews_.clear();
   bool namesHaveUpperCase = false;
   std::size_t at = nameEnd;
   for (;;) {
     const std::size_t spaces = at;
-    while (at < n && in[at] == ' ') ++at;
+    while (at < n && data[at] == ' ') ++at;
     if (at == n) return -1;
-    if (in[at] == '>') break;
-    if (in[at] == '/') {
-      if (at + 1 < n && in[at + 1] == '>') break;
+    if (data[at] == '>') break;
+    if (data[at] == '/') {
+      if (at + 1 < n && data[at + 1] == '>') break;
       return -1;
     }
     if (at == spaces) return -1;
     const std::size_t nameStart = at;
     PlainName name{at + lowerCaseNameBeforeEquals(in, at), false};
     if (name.end == at) {
-      if (!isASCIILetter(in[at])) return -1;
+      if (!isASCIILetter(data[at])) return -1;
       name = plainName(in, at, attributeNameCharacter);
     }
     at = name.end;
-    if (at + 1 >= n || in[at] != '=' || (in[at + 1] != '"' && in[at + 1] != '\'')) return -1;
-    const void* const close = std::memchr(in.data() + at + 2, in[at + 1], n - (at + 2));
+    if (at + 1 >= n || data[at] != '=' || (data[at + 1] != '"' && data[at + 1] != '\'')) return -1;
+    const auto close = static_cast<const char*>(std::memchr(data + at + 2, data[at + 1], n - (at + 2)));
     if (!close) return -1;
-    const auto valueEnd = static_cast<std::size_t>(static_cast<const char*>(close) - in.data());
     if (readsAttributes) {
-      plainAttributes_.push_back({nameStart, name.end, name.hasUpperCase, at + 2, valueEnd});
+      attributeViews_.push_back(
+          {std::string_view(data + nameStart, name.end - nameStart),
+           std::string_view(data + at + 2, static_cast<std::size_t>(close - (data + at + 2)))});
       namesHaveUpperCase |= name.hasUpperCase;
     }
-    at = valueEnd + 1;
+    at = static_cast<std::size_t>(close - data) + 1;
   }
-  const bool selfClosing = in[at] == '/';
-  if (plainAttributes_.empty()) {
+  const bool selfClosing = data[at] == '/';
+  if (attributeViews_.empty()) {
     sink_.startTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), {}, selfClosing);
     if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
   } else if (namesHaveUpperCase) {
     // Each lowered name is copied out of the scratch string before the next, and the tag's last.
     attributeCount_ = 0;
-    for (const PlainAttribute& attribute : plainAttributes_)
-      addAttribute(
-          kind,
-          loweredName(in, attribute.nameStart, {attribute.nameEnd, attribute.nameHasUpperCase}, loweredName_),
-          in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart));
+    for (const AttributeView& attribute : attributeViews_)
+      addAttribute(kind, loweredAttributeName(attribute.name, loweredName_), attribute.value);
     emitStartTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), selfClosing);
   } else {
     emitPlainStartTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), selfClosing);
@@ -366,28 +365,28 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
   return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
+// The attributes found are kept in place where the sink asks for them: the first of each name it
+// keeps the last of takes that one's value.
 void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
-  const std::string_view in(input_);
-  attributeViews_.clear();
-  for (const PlainAttribute& attribute : plainAttributes_) {
-    const std::string_view name = in.substr(attribute.nameStart, attribute.nameEnd - attribute.nameStart);
-    const AttributeUse use = sink_.attributeUse(kind, name);
+  std::size_t kept = 0;
+  for (const AttributeView& attribute : attributeViews_) {
+    const AttributeUse use = sink_.attributeUse(kind, attribute.name);
     if (use == AttributeUse::skip) continue;
-    const std::string_view value = in.substr(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
     if (use == AttributeUse::keepLast) {
-      const auto kept = std::find_if(attributeViews_.begin(), attributeViews_.end(),
-                                     [name](const AttributeView& earlier) { return earlier.name == name; });
-      if (kept != attributeViews_.end()) {
-        kept->value = value;
+      const auto earlier =
+          std::find_if(attributeViews_.begin(), attributeViews_.begin() + kept,
+                       [&attribute](const AttributeView& each) { return each.name == attribute.name; });
+      if (earlier != attributeViews_.begin() + kept) {
+        earlier->value = attribute.value;
         continue;
       }
     }
-    attributeViews_.push_back({name, value});
+    attributeViews_[kept++] = attribute;
   }
-  // Only the values handed on are decoded, once the last of each name is known; none of the views
-  // points into decodedValues_ until it has all the room it needs.
-  if (decodedValues_.size() < attributeViews_.size()) decodedValues_.resize(attributeViews_.size());
-  for (std::size_t at = 0; at < attributeViews_.size(); ++at) {
+  // Only the values handed on are decoded; none of the views points into decodedValues_ until it has
+  // all the room it needs.
+  if (decodedValues_.size() < kept) decodedValues_.resize(kept);
+  for (std::size_t at = 0; at < kept; ++at) {
     const std::string_view value = *attributeViews_[at].value;
     if (const std::size_t ampersand = value.find('&'); ampersand != none) {
       std::string& decoded = decodedValues_[at];
@@ -396,7 +395,7 @@ void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool 
       attributeViews_[at].value = decoded;
     }
   }
-  sink_.startTag(kind, tag, attributeViews_, selfClosing);
+  sink_.startTag(kind, tag, std::span<const AttributeView>(attributeViews_).first(kept), selfClosing);
   if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
 }
 

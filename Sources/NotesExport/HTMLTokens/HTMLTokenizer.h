@@ -97,7 +97,8 @@ class HTMLTokenizer {
   TagAttribute& newAttribute();
   // Hands the start tag with its attributes to the sink.
   void emitStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
-  // The same for a plain tag whose attributes, in plainAttributes_, all have lower-case names.
+  // The same for a plain tag whose attributes, as found in attributeViews_, all have lower-case
+  // names.
   void emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
   // Hands an end tag whose name the patterns found, lowered, to the sink.
   void emitEndTag(const std::string& tag);
@@ -118,23 +119,14 @@ class HTMLTokenizer {
   std::size_t noGreaterThanFrom_ = std::string::npos;
   std::array<std::size_t, searchedPatternCount> noMatchFrom_ = filledWithNone();
   StartTagEnd startTagEnd_;
-  // An attribute of a start tag of the plain shape, by its place in the input.
-  struct PlainAttribute {
-    std::size_t nameStart;
-    std::size_t nameEnd;
-    bool nameHasUpperCase;
-    std::size_t valueStart;
-    std::size_t valueEnd;
-  };
-
-  // The plain tag's attributes as found, the decoded values of those handed on (by their place
-  // among them), the tag's attributes (the first attributeCount_), the last text decoded and the
-  // last name that had to be lowered: their space serves the next ones.
-  std::vector<PlainAttribute> plainAttributes_;
-  std::vector<std::string> decodedValues_;
+  // The tag's attributes (the first attributeCount_), the views handed to the sink (for a plain tag
+  // also its attributes as found), the decoded values of a plain tag's (by their place among the
+  // views), the last text decoded and the last name that had to be lowered: their space serves the
+  // next ones.
   std::vector<TagAttribute> attributes_;
   std::size_t attributeCount_ = 0;
   std::vector<AttributeView> attributeViews_;
+  std::vector<std::string> decodedValues_;
   std::string decoded_;
   std::string loweredName_;
 };
