@@ -189,5 +189,22 @@ TEST(KnownTag, ASinkIsAskedOnlyAboutTheAttributesOfKindsItReads) {
   EXPECT_EQ(reader.asked, std::vector<KnownTag>(3, KnownTag::a));
 }
 
+// Whether a sink reads a kind's attributes is asked once for each kind, by the patterns' path too.
+TEST(KnownTag, ASinkIsAskedOnceWhetherItReadsAKindsAttributes) {
+  struct CountingReader : TokenList {
+    bool readsAttributes(KnownTag tag) const override {
+      ++asked[tag];
+      return tag == KnownTag::a;
+    }
+    mutable std::map<KnownTag, int> asked;
+  };
+  CountingReader reader;
+  tokenizeHTML(R"(<a href="1"><a href=2><A HREF="3"><li class="x"><li class=y><span title="t"><a x>)",
+               reader);
+  EXPECT_EQ(testing::dump(reader.tokens), R"(<a href="1"> <a href="2"> <a href="3"> <li> <li> <span> <a x>)");
+  EXPECT_EQ(reader.asked,
+            (std::map<KnownTag, int>{{KnownTag::other, 1}, {KnownTag::li, 1}, {KnownTag::a, 1}}));
+}
+
 }  // namespace
 }  // namespace ombel

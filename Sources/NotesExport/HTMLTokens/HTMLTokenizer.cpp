@@ -279,7 +279,7 @@ std::ptrdiff_t HTMLTokenizer::parseGeneralStartTag(std::size_t i) {
   matchAt(TokenizerPattern::tagfind, i + 1);
   const std::string tag = pyLower(*matcher_.group(1));
   const KnownTag kind = knownTag(tag);
-  const bool readsAttributes = sink_.readsAttributes(kind);
+  const bool readsAttributes = sinkReadsAttributes(kind);
   std::size_t k = matcher_.end();
   attributeCount_ = 0;
   while (k < end && matchAt(TokenizerPattern::attrfind, k)) {
@@ -314,7 +314,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
   const char* const data = in.data();
   const std::size_t n = in.size();
   const KnownTag kind = knownASCIITag(in, i + 1, nameEnd - (i + 1));
-  const bool readsAttributes = sink_.readsAttributes(kind);
+  const bool readsAttributes = sinkReadsAttributes(kind);
   // Each attribute as it lies in the input, kept until the tag is known to have the plain shape: a
   // tag that turns out not to have it (one without a ">" runs over the rest of the body) has asked
   // the sink nothing and decoded nothing.
@@ -339,12 +339,12 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
     }
     at = name.end;
     if (at + 1 >= n || data[at] != '=' || (data[at + 1] != '"' && data[at + 1] != '\'')) return -1;
-    const auto close = static_cast<const char*>(std::memchr(data + at + 2, data[at + 1], n - (at + 2)));
+    const char* const valueStart = data + at + 2;
+    const auto close = static_cast<const char*>(std::memchr(valueStart, data[at + 1], n - (at + 2)));
     if (!close) return -1;
     if (readsAttributes) {
-      attributeViews_.push_back(
-          {std::string_view(data + nameStart, name.end - nameStart),
-           std::string_view(data + at + 2, static_cast<std::size_t>(close - (data + at + 2)))});
+      attributeViews_.push_back({std::string_view(data + nameStart, name.end - nameStart),
+                                 std::string_view(valueStart, static_cast<std::size_t>(close - valueStart))});
       namesHaveUpperCase |= name.hasUpperCase;
     }
     at = static_cast<std::size_t>(close - data) + 1;
@@ -367,7 +367,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
 
 // The attributes found are kept in place where the sink asks for them: the first of each name it
 // keeps the last of takes that one's value.
-void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
+inline void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
   std::size_t kept = 0;
   for (const AttributeView& attribute : attributeViews_) {
     const AttributeUse use = sink_.attributeUse(kind, attribute.name);
@@ -429,6 +429,12 @@ void HTMLTokenizer::addAttribute(KnownTag tag, std::string_view name, std::optio
   else
     added.name = name;
   setValue(added);
+}
+
+bool HTMLTokenizer::sinkReadsAttributes(KnownTag kind) {
+  std::int8_t& reads = sinkReadsAttributes_[static_cast<std::size_t>(kind)];
+  if (reads < 0) reads = sink_.readsAttributes(kind) ? 1 : 0;
+  return reads != 0;
 }
 
 HTMLTokenizer::TagAttribute& HTMLTokenizer::newAttribute() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ class HTMLTokenizer {
            std::string_view(input_).substr(at, literal.size()) == literal;
   }
 
+  static std::array<std::int8_t, knownTagCount> filledWithUnasked() {
+    std::array<std::int8_t, knownTagCount> answers;
+    answers.fill(-1);
+    return answers;
+  }
   static std::array<std::size_t, searchedPatternCount> filledWithNone() {
     std::array<std::size_t, searchedPatternCount> positions;
     positions.fill(std::string::npos);
@@ -77,6 +83,8 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   void emitText(std::size_t from, std::size_t to, bool decode);
+  // sink_.readsAttributes(kind), asked once for each kind.
+  bool sinkReadsAttributes(KnownTag kind);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
   void addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value);
   // An attribute of the tag being read: its name where it lies in the input, or lowered in ownName;
@@ -110,6 +118,8 @@ class HTMLTokenizer {
   TokenList ownTokens_;
   TokenSink& sink_;
   const bool sinkDecodes_;  // sink_.decodesTexts()
+  // sink_.readsAttributes of each kind once asked, -1 before.
+  std::array<std::int8_t, knownTagCount> sinkReadsAttributes_ = filledWithUnasked();
   PatternMatcher matcher_;
   // Scans that find nothing would otherwise run to the end again for every later "<" once `end` is
   // true, and again in the next call. No ">" stands at or after noGreaterThanFrom_, and no searched

@@ -46,6 +46,7 @@ enum class KnownTag : std::uint8_t {
   script,
   style,
 };
+inline constexpr std::size_t knownTagCount = static_cast<std::size_t>(KnownTag::style) + 1;
 
 // The tag called `name`, a lower-cased name (other when it is none of them).
 KnownTag knownTag(std::string_view name);

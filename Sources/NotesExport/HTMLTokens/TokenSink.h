@@ -37,7 +37,8 @@ class TokenSink {
   virtual AttributeUse attributeUse(KnownTag /*tag*/, std::string_view /*name*/) const {
     return AttributeUse::keep;
   }
-  // False when the sink reads no attribute of a tag of this kind: they are then not even listed.
+  // False when the sink reads no attribute of a tag of this kind: they are then not even listed. A
+  // tokenizer asks once for each kind, so the answer must not change.
   virtual bool readsAttributes(KnownTag /*tag*/) const { return true; }
   // Names are lower-cased; `tag` is the kind the name is. The views and the attributes are valid only
   // during the call.
