@@ -369,19 +369,24 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
 // keeps the last of takes that one's value.
 inline void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing) {
   std::size_t kept = 0;
-  for (const AttributeView& attribute : attributeViews_) {
-    const AttributeUse use = sink_.attributeUse(kind, attribute.name);
-    if (use == AttributeUse::skip) continue;
-    if (use == AttributeUse::keepLast) {
-      const auto earlier =
-          std::find_if(attributeViews_.begin(), attributeViews_.begin() + kept,
-                       [&attribute](const AttributeView& each) { return each.name == attribute.name; });
-      if (earlier != attributeViews_.begin() + kept) {
-        earlier->value = attribute.value;
-        continue;
+  if (attributeViews_.size() == 1) {
+    // Most tags have one attribute: kept or not, it stays where it is.
+    kept = sink_.attributeUse(kind, attributeViews_.front().name) == AttributeUse::skip ? 0 : 1;
+  } else {
+    for (const AttributeView& attribute : attributeViews_) {
+      const AttributeUse use = sink_.attributeUse(kind, attribute.name);
+      if (use == AttributeUse::skip) continue;
+      if (use == AttributeUse::keepLast) {
+        const auto earlier =
+            std::find_if(attributeViews_.begin(), attributeViews_.begin() + kept,
+                         [&attribute](const AttributeView& each) { return each.name == attribute.name; });
+        if (earlier != attributeViews_.begin() + kept) {
+          earlier->value = attribute.value;
+          continue;
+        }
       }
+      attributeViews_[kept++] = attribute;
     }
-    attributeViews_[kept++] = attribute;
   }
   // Only the values handed on are decoded; none of the views points into decodedValues_ until it has
   // all the room it needs.
