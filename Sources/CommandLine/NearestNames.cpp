@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "ombel/ASCII.h"
 
@@ -49,8 +50,11 @@ std::vector<std::string> nearestNames(std::string_view wrong, const std::vector<
     const std::size_t allowed = std::max<std::size_t>(2, std::min(wrong.size(), name.size()) / 3);
     if (distance <= allowed) close.push_back({distance, i});
   }
-  std::stable_sort(close.begin(), close.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+  // Ties keep the order of `known`. (Not stable_sort: with clang, libstdc++'s version warns of a
+  // deprecated call of its own.)
+  std::sort(close.begin(), close.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.distance, a.order) < std::tie(b.distance, b.order);
+  });
   std::vector<std::string> names;
   for (const Candidate& candidate : close) {
     if (names.size() == most) break;
