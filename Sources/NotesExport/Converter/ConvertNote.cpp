@@ -50,7 +50,8 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
     stem = pyRStrip(title.substr(0, title.size() - 3));
   // The plain line only lacks some of the line's bytes, so what it starts with or equals is spelled
   // in the line: most names that differ from the first line are told so without making it.
-  if (!(!stem.empty() && spelledIn(stem, first, false)) && !spelledIn(title, first, true)) return false;
+  const bool stemMayStartIt = !stem.empty() && spelledIn(stem, first, false);
+  if (!stemMayStartIt && !spelledIn(title, first, true)) return false;
   const std::string plainWithSpaces = plainLine(first);
   const std::string_view plain = pyStrip(plainWithSpaces);
   if (!stem.empty() && plain.starts_with(stem)) return true;

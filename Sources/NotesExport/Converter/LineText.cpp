@@ -19,6 +19,13 @@ constexpr char noBreakSpaceLead = '\xC2';
 constexpr char noBreakSpaceTrail = '\xA0';
 constexpr std::string_view noBreakSpace = "\u00A0";
 
+// Whether `c` may change as a run joins its line: a line feed, U+00A0's lead byte, and when decoding
+// the "&" that may start a reference.
+template <bool decode>
+bool changesInLine(char c) {
+  return c == '\n' || c == noBreakSpaceLead || (decode && c == '&');
+}
+
 // A common reference's replacement is written as one byte: its own, or the space that replaces U+00A0.
 static_assert(std::ranges::all_of(commonReferences::references, [](const auto& reference) {
   return reference.second.size() == 1 || reference.second == "\u00A0";
@@ -27,8 +34,7 @@ static_assert(std::ranges::all_of(commonReferences::references, [](const auto& r
 // The replacements made in what a reference decoded to, from `from` on: a few bytes, which may hold
 // a line feed ("&NewLine;", "&#10;") or a no-break space ("&#160;").
 void replaceSpacesFrom(std::string& line, std::size_t from) {
-  if (std::none_of(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(),
-                   [](char c) { return c == '\n' || c == noBreakSpaceLead; }))
+  if (std::none_of(line.begin() + static_cast<std::ptrdiff_t>(from), line.end(), changesInLine<false>))
     return;
   std::size_t to = from;
   for (std::size_t at = from; at < line.size(); ++at, ++to) {
@@ -71,10 +77,9 @@ void copyPlainBytes(std::string_view run, std::size_t& at, char* line, std::size
     copied(byteScan::loadLast(run.data() + run.size(), run.size() - at), run.size() - at);
     return;
   }
-  const auto special = [](char c) { return c == '\n' || c == noBreakSpaceLead || (decode && c == '&'); };
   for (; at < run.size(); ++at, ++end) {
     line[end] = run[at];
-    if (special(run[at])) return;
+    if (changesInLine<decode>(run[at])) return;
   }
 }
 
@@ -144,10 +149,8 @@ void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
   // Past a few words, memchr reads faster than a word at a time, even three times over; a run
   // shorter than a word that needs no change is copied as it is, without making room first.
   constexpr std::size_t longRun = 64;
-  const auto changes = [decode](char c) {
-    return c == '\n' || c == noBreakSpaceLead || (decode && c == '&');
-  };
-  if (run.size() < wordSize && std::none_of(run.begin(), run.end(), changes))
+  if (run.size() < wordSize &&
+      std::none_of(run.begin(), run.end(), decode ? changesInLine<true> : changesInLine<false>))
     line += run;
   else if (run.size() >= longRun)
     appendLongLineText(line, run, decode);
