@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ASCII.h"
+#include "ByteScan.h"
 #include "KeptRoom.h"
 #include "PyLower.h"
 #include "PyText.h"
@@ -69,15 +70,13 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
 inline std::size_t lowerCaseNameBeforeEquals(std::string_view in, std::size_t from) {
   if constexpr (std::endian::native == std::endian::little) {
     if (in.size() - from < sizeof(std::uint64_t)) return 0;
-    std::uint64_t word;
-    std::memcpy(&word, in.data() + from, sizeof word);
+    const std::uint64_t word = byteScan::load(in.data() + from);
+    const std::uint64_t equalsSigns = byteScan::equalBytes<'='>(word);
+    if (equalsSigns == 0) return 0;
+    const std::size_t length = byteScan::firstMatch(equalsSigns);
+    if (length == 0) return 0;
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t highBits = ones * 0x80;
-    // The first "=": the lowest byte that is zero once "=" is taken away from each.
-    const std::uint64_t taken = word ^ (ones * '=');
-    const std::uint64_t zeros = (taken - ones) & ~taken & highBits;
-    const std::size_t length = static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
-    if (length == 0 || length == sizeof word) return 0;
     // Each byte's high bit is set when it is an ASCII byte from "a" to "z": no sum carries into the
     // next byte, as the high bits are cleared first.
     const std::uint64_t low = word & ~highBits;

@@ -6,8 +6,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#include "ByteScan.h"
 
 namespace ombel {
 
@@ -95,8 +96,7 @@ inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size
     if (length <= longestKeyed && text.size() - from >= sizeof(std::uint64_t)) {
       // The eight bytes from the name's start, those past it masked off; setting 0x20 lowers an
       // ASCII letter and leaves a digit as it is.
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + from, sizeof word);
+      const std::uint64_t word = byteScan::load(text.data() + from);
       const std::uint64_t key = ((word | 0x2020202020202020) & ((std::uint64_t{1} << (8 * length)) - 1)) |
                                 std::uint64_t{length} << 56;
       const Slot& slot = slots[slotOf(key)];
@@ -110,15 +110,12 @@ inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, s
   using namespace knownTags;
   if constexpr (std::endian::native == std::endian::little) {
     if (text.size() - from < sizeof(std::uint64_t)) return {};
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + from, sizeof word);
-    // The first ">": the lowest byte that is zero once ">" is taken away from each (the classic
-    // test marks every zero byte, and may mark more only above the first).
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    const std::uint64_t taken = word ^ (ones * '>');
-    const std::uint64_t zeros = (taken - ones) & ~taken & (ones * 0x80);
-    const std::size_t length = static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    const std::uint64_t word = byteScan::load(text.data() + from);
+    const std::uint64_t greaterThans = byteScan::equalBytes<'>'>(word);
+    if (greaterThans == 0) return {};
+    const std::size_t length = byteScan::firstMatch(greaterThans);
     if (length == 0 || length > longestKeyed) return {};
+    constexpr std::uint64_t ones = 0x0101010101010101;
     // With 0x20 set, a byte is a letter of a known name only when it is that letter in either case,
     // and a digit when it is that digit or the control character 0x20 below it.
     const std::uint64_t mask = (std::uint64_t{1} << (8 * length)) - 1;
