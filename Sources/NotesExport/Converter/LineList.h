@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ class LineList {
     appendRepeating(pieces, {}, 0, {}, indent);
   }
 
+  // Appends one line of a single piece, as `append` would.
+  void appendLine(std::string_view line) {
+    const std::size_t start = used_;
+    makeRoom(line.size());
+    char* at = text_.data() + start;
+    if (!line.empty()) std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\n';
+    counted(line.size());
+  }
+
   // Appends one line: `indent` spaces, the pieces, `times` copies of `repeated`, then `last`. A wide
   // table's separator and padding are written this way without being built first.
   void appendRepeating(std::initializer_list<std::string_view> pieces, std::string_view repeated,
@@ -35,23 +46,13 @@ class LineList {
     for (const std::string_view piece : pieces) length += piece.size();
     // Plain copies into room made ahead: a line is appended for every block.
     const std::size_t start = used_;
-    const std::size_t needed = used_ + length + 1;
-    // Doubled, but within the room reserved while that suffices: what is never written costs nothing.
-    if (text_.size() < needed)
-      text_.resize(std::max(needed, std::min(2 * text_.size(), std::max(text_.capacity(), needed))));
-    used_ = needed;
+    makeRoom(length);
     char* at = std::fill_n(text_.data() + start, indent, ' ');
     for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
     for (std::size_t copy = 0; copy < times; ++copy) at = std::copy(repeated.begin(), repeated.end(), at);
     at = std::copy(last.begin(), last.end(), at);
     *at = '\n';
-    if (length == 0) {
-      if (leadingEmpty_ == count_) ++leadingEmpty_;
-      ++trailingEmpty_;
-    } else {
-      trailingEmpty_ = 0;
-    }
-    ++count_;
+    counted(length);
   }
 
   // The lines joined with "\n", without the empty lines at the start and at the end. An empty line
@@ -64,6 +65,27 @@ class LineList {
   }
 
  private:
+  // Makes the room of a line of `length` bytes and its line feed after the lines so far, and counts
+  // it as used.
+  void makeRoom(std::size_t length) {
+    const std::size_t needed = used_ + length + 1;
+    // Doubled, but within the room reserved while that suffices: what is never written costs nothing.
+    if (text_.size() < needed)
+      text_.resize(std::max(needed, std::min(2 * text_.size(), std::max(text_.capacity(), needed))));
+    used_ = needed;
+  }
+
+  // Counts the line just written, of `length` bytes.
+  void counted(std::size_t length) {
+    if (length == 0) {
+      if (leadingEmpty_ == count_) ++leadingEmpty_;
+      ++trailingEmpty_;
+    } else {
+      trailingEmpty_ = 0;
+    }
+    ++count_;
+  }
+
   // The lines are text_'s first used_ bytes; the rest is room already made, so that a line costs no
   // resize of its own.
   std::string text_;

@@ -385,6 +385,12 @@ void NoteConverter::flush() {
   if (buf_.noBreakSpaces) replaceNoBreakSpaces(buf_.text);
   const std::string_view t = oneSpace ? std::string_view(buf_.text).substr(0, 0) : pyRStrip(buf_.text);
   const PendingPrefix& prefix = pendingPrefix_;
+  // Most lines are plain: no marker, quote or heading goes in front of their text.
+  if (prefix.empty() && heading_ == 0 && quote_ == 0) {
+    if (!t.empty() || !(lines_.empty() || lines_.endsWithEmptyLine())) lines_.appendLine(t);
+    pendingPrefix_.depth = 0;
+    return emptied(buf_);
+  }
   std::string_view body = t;
   std::string_view marks;
   std::string_view quoteMarker;
