@@ -52,6 +52,13 @@ std::string longBody() {
   return body + "<table><tr><td>" + std::string(70000, 'c') + "</td>";
 }
 
+// An ordered list long enough that its count is kept apart, left open.
+std::string longList() {
+  std::string body = "<ol>";
+  for (int item = 0; item < 40; ++item) body += "<li>counted apart";
+  return body;
+}
+
 const std::vector<std::string> bodies{
     "<div>plain</div>",
     "<ul class=\"checklist\"><li class=\"checked\">open list",
@@ -63,6 +70,13 @@ const std::vector<std::string> bodies{
     "<b><h2>heading in marks",
     "<pre>open code block",
     "<b><i><u><code>open marks",
+    "<ul><li>",
+    "<h3>closed heading</h3>",
+    longList(),
+    "<table><tr><td><b>mark&nbsp;in a cell",
+    "<table><tr><td>a</td><td><a href=\"https://example.com/\">link in a cell",
+    "<table><tr><td>row</td></tr><tr>",
+    "<pre><code>code&nbsp;in pre",
     "<blockquote>open quote",
     "<script>open script <b>",
     "<style>open style",
@@ -74,6 +88,8 @@ const std::vector<std::string> bodies{
     "src=\"data:image/png;base64,iVBORw0KGgo=\">",
     longBody(),
     "",
+    // Reads what a note before may have left: closes what was open and counts on.
+    "</b></i></u></code></h1></a></td></tr></table></li></ol></ul></pre></blockquote>after<li>item</li>",
 };
 
 TEST(ConvertNoteInSequence, EachNoteComesOutAsItDoesAlone) {

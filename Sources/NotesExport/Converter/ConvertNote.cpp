@@ -119,12 +119,11 @@ std::string convertedBody(std::size_t htmlSize, AttachmentSink& attachments, Con
   return converter.result();
 }
 
-// A tokenizer and the room of a converter that a thread keeps from one note to the next, so that a
-// short note costs few allocations besides its own text. The tokenizer starts over on every note as
-// a new one would, and every note gets a new converter.
+// A tokenizer and a converter that a thread keeps from one note to the next, so that a short note
+// costs few allocations besides its own text. Both start over on every note as new ones would.
 class Workspace {
  public:
-  Workspace() : tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
+  Workspace() : feed_(&converter_), tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
 
   // The one of the thread, or null while it is busy (a sink that converts a note of its own).
   static Workspace* forThisThread() {
@@ -137,29 +136,30 @@ class Workspace {
   std::string convertedBody(std::string_view html, AttachmentSink& attachments, ConvertedNote& note,
                             std::string* taken = nullptr) {
     busy_ = true;
-    const Done done{busy_};
-    NoteConverter converter(attachments, html.size(), room_);
-    feed_.feed(converter);
+    const Done done{*this};
+    converter_.begin(attachments, html.size());
     tokenizer_.restart(html);
     tokenizer_.goahead(false);
     tokenizer_.goahead(true);
     tokenizer_.release();
     if (taken) std::string().swap(*taken);
-    note.names = converter.takeNames();
-    std::string body = converter.result();
-    converter.giveRoomBack(room_);
-    return body;
+    note.names = converter_.takeNames();
+    return converter_.result();
   }
 
  private:
+  // Whether the note came to its end or not, the converter forgets it.
   struct Done {
-    bool& busy;
-    ~Done() { busy = false; }
+    Workspace& workspace;
+    ~Done() {
+      workspace.converter_.startOver();
+      workspace.busy_ = false;
+    }
   };
 
+  NoteConverter converter_;
   ConverterFeed feed_;
   HTMLTokenizer tokenizer_;
-  NoteConverter::Room room_;
   bool busy_ = false;
 };
 

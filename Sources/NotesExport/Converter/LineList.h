@@ -9,11 +9,23 @@
 #include <string>
 #include <string_view>
 
+#include "KeptRoom.h"
+
 namespace ombel {
 
 class LineList {
  public:
   bool empty() const { return count_ == 0; }
+  // Empties the list, keeping the room of its text up to keptRoom (joined hands the room over).
+  void startOver() {
+    static_assert(sizeof(LineList) == sizeof(text_) + 4 * sizeof(std::size_t), "a field to empty below");
+    text_.clear();
+    trimRoom(text_);
+    used_ = 0;
+    count_ = 0;
+    leadingEmpty_ = 0;
+    trailingEmpty_ = 0;
+  }
   bool endsWithEmptyLine() const { return trailingEmpty_ > 0; }
   // Makes room for lines of `bytes` in all. Small room is made ready at once, as zeroing it costs
   // less than the steps it would grow in; large room grows as it is written (see appendRepeating).

@@ -159,41 +159,18 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
-// Whether `buffer` holds room of its own, which a short string without it does not.
+// Empties `buffer`, keeping its room up to keptRoom.
 template <typename Buffer>
-bool holdsRoom(const Buffer& buffer) {
-  return buffer.capacity() > Buffer().capacity();
-}
-
-// Gives `own`, an empty buffer of a new converter, the room that `kept` holds. Only room is moved:
-// moving a short string copies its text.
-template <typename Buffer>
-void takeRoom(Buffer& own, Buffer& kept) {
-  if (!holdsRoom(kept)) return;
-  own = std::move(kept);
-  own.clear();
-}
-
-// Hands the room that `own` grew to back to `kept`, which takeRoom left without any, emptied and no
-// larger than is worth keeping.
-template <typename Buffer>
-void giveRoom(Buffer& kept, Buffer& own) {
-  if (!holdsRoom(own)) return;
-  kept = std::move(own);
-  kept.clear();
-  trimRoom(kept);
+void emptyKeepingRoom(Buffer& buffer) {
+  buffer.clear();
+  trimRoom(buffer);
 }
 
 }  // namespace
 
-void NoteConverter::ListStack::adopt(Room& room) {
-  takeRoom(lists_, room.lists);
-  takeRoom(largeCounts_, room.largeCounts);
-}
-
-void NoteConverter::ListStack::giveBack(Room& room) {
-  giveRoom(room.lists, lists_);
-  giveRoom(room.largeCounts, largeCounts_);
+void NoteConverter::ListStack::startOver() {
+  emptyKeepingRoom(lists_);
+  emptyKeepingRoom(largeCounts_);
 }
 
 void NoteConverter::ListStack::pop() {
@@ -214,20 +191,52 @@ std::uint64_t NoteConverter::ListStack::countItem() {
   return count;
 }
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) : attachments_(attachments) {
+NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize) {
+  begin(attachments, htmlSize);
+}
+
+void NoteConverter::begin(AttachmentSink& attachments, std::size_t htmlSize) {
+  attachments_ = &attachments;
   reserveFor(htmlSize);
 }
 
-NoteConverter::NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room& room)
-    : attachments_(attachments) {
-  takeRoom(buf_.text, room.text);
-  takeRoom(marks_, room.marks);
-  takeRoom(linkText_, room.linkText);
-  takeRoom(tableText_, room.tableText);
-  takeRoom(tableShapes_, room.tableShapes);
-  takeRoom(cell_.text, room.cellText);
-  lists_.adopt(room);
-  reserveFor(htmlSize);
+void NoteConverter::startOver() {
+  static_cast<NoteConverterState&>(*this) = NoteConverterState();
+  // Each field that the state does not hold is emptied here: one added without a line here breaks
+  // this sum (the fields are all aligned alike, so no padding hides one).
+  static_assert(sizeof(NoteConverter) == sizeof(NoteConverterState) + sizeof(names_) + sizeof(named_) +
+                                             sizeof(lines_) + 2 * sizeof(Pieces) + sizeof(lists_) +
+                                             sizeof(marks_) + sizeof(href_) + 3 * sizeof(std::string) +
+                                             sizeof(pendingPrefix_));
+  names_.clear();
+  // Most notes name no picture; clearing the set would still go over its buckets.
+  if (!named_.empty()) named_.clear();
+  if (named_.bucket_count() * sizeof(void*) > keptRoom) named_ = {};
+  lines_.startOver();
+  buf_.startOver();
+  lists_.startOver();
+  emptyKeepingRoom(marks_);
+  href_.reset();
+  emptyKeepingRoom(linkText_);
+  emptyKeepingRoom(tableText_);
+  emptyKeepingRoom(tableShapes_);
+  cell_.startOver();
+  pendingPrefix_.startOver();
+}
+
+void NoteConverter::Pieces::startOver() {
+  static_assert(sizeof(Pieces) == sizeof(text) + 4 * sizeof(std::size_t), "a field to empty below");
+  emptyKeepingRoom(text);
+  count = 0;
+  openings = 0;
+  run = 0;
+  noBreakSpaces = false;
+}
+
+void NoteConverter::PendingPrefix::startOver() {
+  static_assert(sizeof(PendingPrefix) == sizeof(std::size_t) + sizeof(marker), "a field to empty below");
+  depth = 0;
+  emptyKeepingRoom(marker);
 }
 
 void NoteConverter::reserveFor(std::size_t htmlSize) {
@@ -241,16 +250,6 @@ void NoteConverter::reserveFor(std::size_t htmlSize) {
   lines_.reserve(htmlSize + htmlSize / 4);  // the lines may hold a little more than the body
   buf_.text.reserve(htmlSize);
   marks_.reserve(htmlSize / 3);  // a mark's start tag takes at least three characters
-}
-
-void NoteConverter::giveRoomBack(Room& room) {
-  giveRoom(room.text, buf_.text);
-  giveRoom(room.cellText, cell_.text);
-  giveRoom(room.linkText, linkText_);
-  giveRoom(room.tableText, tableText_);
-  giveRoom(room.tableShapes, tableShapes_);
-  giveRoom(room.marks, marks_);
-  lists_.giveBack(room);
 }
 
 void NoteConverter::start(KnownTag kind, std::span<const AttributeView> attributes) {
@@ -417,7 +416,7 @@ void NoteConverter::appendTarget(std::string_view piece) { appendText(target(), 
 void NoteConverter::image(std::string_view src) {
   std::optional<Picture> picture = decodePicture(src);
   if (!picture) return;
-  attachments_.keep(picture->name, picture->bytes);
+  attachments_->keep(picture->name, picture->bytes);
   if (named_.insert(picture->name).second) names_.push_back(picture->name);
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
   lines_.append({"![photo](import:", picture->name, ")"});

@@ -1,6 +1,6 @@
 // The state machine that turns the tokens of one note body into Markdown lines: paragraphs and line
 // breaks, headings, lists and checklists, block quotes, code blocks, rules, inline marks, links,
-// pipe tables and pictures. One converter serves one note and is discarded after result().
+// pipe tables and pictures. A converter serves one note at a time, and may start over on another.
 #pragma once
 
 #include <cstddef>
@@ -20,30 +20,40 @@
 
 namespace ombel {
 
-class NoteConverter {
+// The fields of a converter that are neither buffers nor hold any: a converter starts over by
+// assigning a new one of these, so that a field added here cannot be forgotten there.
+struct NoteConverterState {
+  AttachmentSink* attachments_ = nullptr;
+  int heading_ = 0;
+  int quote_ = 0;
+  int pre_ = 0;
+  // The open table (its text is in the converter's buffers).
+  bool tableOpen_ = false;
+  std::size_t tableWidth_ = 0;
+  bool rowOpen_ = false;
+  std::size_t rowStart_ = 0;
+  std::size_t rowCells_ = 0;
+  bool rowHasText_ = false;
+  bool cellOpen_ = false;
+  int headingLine_ = 0;
+};
+
+class NoteConverter : private NoteConverterState {
  public:
+  // A converter that takes its first note once begin has told it where the note's pictures go.
+  NoteConverter() = default;
   // `htmlSize` is the body's size when known. For a long body, the texts that its tags and text can
   // fill up to about its own size are made that big at once: memory that is never written costs
   // nothing, while a text that grows by copying holds twice its size for a moment.
   explicit NoteConverter(AttachmentSink& attachments, std::size_t htmlSize = 0);
 
-  // The room that a converter's texts and lists grew to, handed from one converter to the next so
-  // that a thread converting note after note allocates little besides each note's own text.
-  struct Room {
-    std::string text;
-    std::string cellText;
-    std::string linkText;
-    std::string tableText;
-    std::string tableShapes;
-    std::vector<std::uint8_t> marks;
-    std::vector<std::uint8_t> lists;
-    std::vector<std::uint64_t> largeCounts;
-  };
-  // A converter that writes into the buffers of `room`, taken from it (whatever they hold is dropped).
-  NoteConverter(AttachmentSink& attachments, std::size_t htmlSize, Room& room);
-  // Hands the converter's buffers back to `room`, emptied, for the next converter; a buffer larger
-  // than is worth keeping for as long as a thread lives is freed instead.
-  void giveRoomBack(Room& room);
+  // Starts a note whose pictures go to `attachments`, on a converter that is new or has started
+  // over; `htmlSize` as for the constructor.
+  void begin(AttachmentSink& attachments, std::size_t htmlSize = 0);
+  // Forgets the note, finished or not, and leaves the converter as a new one, but for the room that
+  // its buffers grew to: a thread converting note after note allocates little besides each note's
+  // own text. A buffer larger than is worth keeping for as long as a thread lives is freed instead.
+  void startOver();
 
   // Tags are told apart by the kind the tokenizer found their names to be.
   void start(KnownTag tag, std::span<const AttributeView> attributes);
@@ -53,6 +63,7 @@ class NoteConverter {
   void undecodedText(std::string_view piece);
   // The body text: the lines joined with "\n", without empty lines at either end. A link still
   // open is first ended as "</a>" would end it, and then a table still open as "</table>" would.
+  // The converter takes no more of the note once it is taken.
   std::string result();
 
   // Attachment file names in order of first appearance, without duplicates.
@@ -67,9 +78,8 @@ class NoteConverter {
   class ListStack {
    public:
     bool empty() const { return lists_.empty(); }
-    // Adopts `room`'s lists as its own, emptied, or hands its own to it.
-    void adopt(Room& room);
-    void giveBack(Room& room);
+    // Empties the stack, keeping the room of its lists up to keptRoom.
+    void startOver();
     std::size_t size() const { return lists_.size(); }
     void push(ListKind kind) { lists_.push_back(static_cast<std::uint8_t>(kind)); }
     void pop();
@@ -100,6 +110,8 @@ class NoteConverter {
     bool noBreakSpaces = false;
 
     bool empty() const { return count == 0; }
+    // Empties the list, keeping the room of its text up to keptRoom.
+    void startOver();
   };
 
   // An open mark, a byte each: which mark, whether it wraps a heading (and is never written),
@@ -112,6 +124,7 @@ class NoteConverter {
     std::string marker;
 
     bool empty() const { return marker.empty(); }
+    void startOver();
   };
 
   void reserveFor(std::size_t htmlSize);
@@ -146,33 +159,22 @@ class NoteConverter {
   void endRun(Pieces& pieces);
   void emptied(Pieces& pieces);
 
-  AttachmentSink& attachments_;
+  // The buffers, and what holds any; the other fields are NoteConverterState's.
   std::vector<std::string> names_;
   std::unordered_set<std::string> named_;  // the same names, to find them fast
   LineList lines_;
   Pieces buf_;
   ListStack lists_;
   std::vector<OpenMark> marks_;
-  int heading_ = 0;
-  int quote_ = 0;
-  int pre_ = 0;
   std::optional<std::string> href_;
   std::string linkText_;
-  // The open table: its rows so far that hold some text, each as its cells joined with " | ", then
-  // the open row from rowStart_ on; each kept row's length and cell count are variable-length
+  // The rows of the open table so far that hold some text, each as its cells joined with " | ",
+  // then the open row from rowStart_ on; each kept row's length and cell count are variable-length
   // numbers in tableShapes_, so that a row of short cells costs little more than its text.
-  bool tableOpen_ = false;
   std::string tableText_;
   std::string tableShapes_;
-  std::size_t tableWidth_ = 0;
-  bool rowOpen_ = false;
-  std::size_t rowStart_ = 0;
-  std::size_t rowCells_ = 0;
-  bool rowHasText_ = false;
-  bool cellOpen_ = false;
   Pieces cell_;
   PendingPrefix pendingPrefix_;
-  int headingLine_ = 0;
 };
 
 }  // namespace ombel
