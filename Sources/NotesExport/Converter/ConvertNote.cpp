@@ -63,10 +63,7 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
 // Hands each token to the converter as the tokenizer finds it; a self-closing tag starts and ends.
 class ConverterFeed : public TokenSink {
  public:
-  explicit ConverterFeed(NoteConverter* converter = nullptr) : converter_(converter) {}
-
-  // The converter that the next tokens go to.
-  void feed(NoteConverter& converter) { converter_ = &converter; }
+  explicit ConverterFeed(NoteConverter& converter) : converter_(&converter) {}
 
   // The converter reads the "class" of lists and items, the "href" of links and the "src" of
   // pictures, and of each only the last.
@@ -107,23 +104,23 @@ class ConverterFeed : public TokenSink {
   NoteConverter* converter_;
 };
 
-// Tokenizes the body with `tokenize` into a converter and returns the Markdown body; the note's
-// attachment names go to `note`.
+// Tokenizes the body with `tokenize` into a converter; the Markdown body and the attachment names
+// go to `note`.
 template <typename Tokenize>
-std::string convertedBody(std::size_t htmlSize, AttachmentSink& attachments, ConvertedNote& note,
-                          Tokenize&& tokenize) {
+void convertBody(std::size_t htmlSize, AttachmentSink& attachments, ConvertedNote& note,
+                 Tokenize&& tokenize) {
   NoteConverter converter(attachments, htmlSize);
-  ConverterFeed feed(&converter);
+  ConverterFeed feed(converter);
   tokenize(feed);
   note.names = converter.takeNames();
-  return converter.result();
+  note.text = converter.result();
 }
 
 // A tokenizer and a converter that a thread keeps from one note to the next, so that a short note
 // costs few allocations besides its own text. Both start over on every note as new ones would.
 class Workspace {
  public:
-  Workspace() : feed_(&converter_), tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
+  Workspace() : feed_(converter_), tokenizer_({}, feed_, HTMLTokenizer::inPlace) {}
 
   // The one of the thread, or null while it is busy (a sink that converts a note of its own).
   static Workspace* forThisThread() {
@@ -131,10 +128,10 @@ class Workspace {
     return workspace.busy_ ? nullptr : &workspace;
   }
 
-  // As the function convertedBody does; `taken`, when given, holds the body and is freed once the
+  // As the function convertBody does; `taken`, when given, holds the body and is freed once the
   // body has been read.
-  std::string convertedBody(std::string_view html, AttachmentSink& attachments, ConvertedNote& note,
-                            std::string* taken = nullptr) {
+  void convertBody(std::string_view html, AttachmentSink& attachments, ConvertedNote& note,
+                   std::string* taken = nullptr) {
     busy_ = true;
     const Done done{*this};
     converter_.begin(attachments, html.size());
@@ -144,7 +141,7 @@ class Workspace {
     tokenizer_.release();
     if (taken) std::string().swap(*taken);
     note.names = converter_.takeNames();
-    return converter_.result();
+    note.text = converter_.result();
   }
 
  private:
@@ -166,57 +163,53 @@ class Workspace {
 // Long bodies get a converter and a tokenizer of their own, sized for them and freed after them.
 constexpr std::size_t longestReusingBody = 1 << 20;
 
-// Makes `body` the note's text, with the note's name above it when it says more than the first line.
-void finish(ConvertedNote& note, std::string&& body, std::string_view name) {
+// Puts the note's name above its text when it says more than the first line.
+void finish(ConvertedNote& note, std::string_view name) {
+  std::string& text = note.text;
   // Room made for a long body that its text left mostly unused is given back, once the converter's
   // own texts are gone.
-  if (body.capacity() > 2 * body.size() + (1 << 20)) body.shrink_to_fit();
+  if (text.capacity() > 2 * text.size() + (1 << 20)) text.shrink_to_fit();
 
-  const std::string_view first = firstLine(body);
+  const std::string_view first = firstLine(text);
   std::string_view title = pyStrip(name);
   // A name equal to the first line leaves the body as it is, as one that repeats it does.
   if (!title.empty() && title != first && titleIsFirstLine(title, first)) title = {};
 
   if (title.empty() || title == first) {
-    note.text = std::move(body);
-  } else if (body.empty()) {
-    note.text = title;
+    // Only a text without a first line may strip to nothing ("#" has none, and does not).
+    if (first.empty() && pyStrip(text).empty()) text = "Untitled";
+  } else if (text.empty()) {
+    text = title;
   } else {
     // In place: the body is often long and the title short. Room for the name and the empty line
     // after it is made at once, then filled with the name.
-    body.insert(0, title.size() + 2, '\n');
-    std::copy(title.begin(), title.end(), body.begin());
-    note.text = std::move(body);
+    text.insert(0, title.size() + 2, '\n');
+    std::copy(title.begin(), title.end(), text.begin());
   }
-  if (pyStrip(note.text).empty()) note.text = "Untitled";
 }
 
 }  // namespace
 
 ConvertedNote convertNote(std::string_view html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
-  std::string body;
   if (Workspace* workspace = html.size() < longestReusingBody ? Workspace::forThisThread() : nullptr)
-    body = workspace->convertedBody(html, attachments, note);
+    workspace->convertBody(html, attachments, note);
   else
-    body = convertedBody(html.size(), attachments, note,
-                         [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
-  finish(note, std::move(body), name);
+    convertBody(html.size(), attachments, note, [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
+  finish(note, name);
   return note;
 }
 
 ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentSink& attachments) {
   ConvertedNote note;
-  std::string body;
   if (Workspace* workspace = html.size() < longestReusingBody ? Workspace::forThisThread() : nullptr) {
     std::string taken = std::move(html);
-    body = workspace->convertedBody(taken, attachments, note, &taken);
+    workspace->convertBody(taken, attachments, note, &taken);
   } else {
     const std::size_t size = html.size();
-    body = convertedBody(size, attachments, note,
-                         [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
+    convertBody(size, attachments, note, [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
   }
-  finish(note, std::move(body), name);
+  finish(note, name);
   return note;
 }
 
