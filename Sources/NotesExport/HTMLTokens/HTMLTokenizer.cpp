@@ -113,6 +113,23 @@ std::string_view loweredAttributeName(std::string_view name, std::string& scratc
   return name;
 }
 
+// Script and style, whose contents are raw text, are the last kinds: one comparison tells them.
+static_assert(static_cast<std::size_t>(KnownTag::script) + 2 == knownTagCount &&
+              static_cast<std::size_t>(KnownTag::style) + 1 == knownTagCount);
+bool startsRawText(KnownTag kind) { return kind >= KnownTag::script; }
+
+// The place of the first "<" from `from` on, or the end of `in`: the first eight bytes are looked at
+// in place, since most texts between two tags are short ("\n", a word) and memchr costs a call.
+inline std::size_t nextLessThan(std::string_view in, std::size_t from) {
+  if (in.size() - from >= byteScan::wordSize) {
+    if (const byteScan::Word found = byteScan::equalBytes<'<'>(byteScan::load(in.data() + from)); found != 0)
+      return from + byteScan::firstMatch(found);
+    from += byteScan::wordSize;
+  }
+  const void* found = std::memchr(in.data() + from, '<', in.size() - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - in.data()) : in.size();
+}
+
 std::size_t searchedIndex(TokenizerPattern pattern) {
   return static_cast<std::size_t>(pattern) - static_cast<std::size_t>(TokenizerPattern::commentClose);
 }
@@ -169,7 +186,7 @@ inline std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
       known.tag != KnownTag::other) {
     const std::string_view name = in.substr(i + 1, known.length);
     sink_.startTag(known.tag, known.hasUpperCase ? lowered(name, loweredName_) : name, {}, false);
-    if (known.tag == KnownTag::script || known.tag == KnownTag::style) rawTextTag_ = known.tag;
+    if (startsRawText(known.tag)) rawTextTag_ = known.tag;
     return static_cast<std::ptrdiff_t>(i + 1 + known.length + 1);
   }
   const PlainName tag = plainName(in, i + 1);
@@ -177,7 +194,7 @@ inline std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
     if (in[tag.end] == '>') {
       const KnownTag kind = knownASCIITag(in, i + 1, tag.end - (i + 1));
       sink_.startTag(kind, loweredName(in, i + 1, tag, loweredName_), {}, false);
-      if (kind == KnownTag::script || kind == KnownTag::style) rawTextTag_ = kind;
+      if (startsRawText(kind)) rawTextTag_ = kind;
       return static_cast<std::ptrdiff_t>(tag.end + 1);
     }
     if (in[tag.end] == ' ' || in[tag.end] == '/')
@@ -205,32 +222,30 @@ inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
 }
 
 void HTMLTokenizer::goahead(bool end) {
-  const std::size_t n = input_.size();
+  const std::string_view in(input_);
+  const std::size_t n = in.size();
   if (n == 0) return;  // most often the call with `end` true, after a body read whole
   startTagEnd_.reset(input_);
 
   std::size_t i = 0;
   while (i < n) {
-    std::size_t j;
     if (inRawText()) {
       const auto pattern =
           rawTextTag_ == KnownTag::script ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
       if (search(pattern, i) < 0) break;
-      j = matcher_.start();
-    } else if (input_[i] == '<') {
-      j = i;  // a tag right after the last one, as in "<div><b>": no text between them to scan
-    } else if (i + 1 < n && input_[i + 1] == '<') {
-      j = i + 1;  // one character between two tags, most often the "\n" after a block
-    } else {
-      j = input_.find('<', i);
-      if (j == none) j = n;
+      const std::size_t j = matcher_.start();
+      if (i < j) emitText(i, j, false);
+      i = j;
+    } else if (in[i] != '<') {
+      // No text to scan when a tag follows the last one at once, as in "<div><b>".
+      const std::size_t j = nextLessThan(in, i);
+      emitText(i, j, true);
+      i = j;
+      if (i == n) break;
     }
-    if (i < j) emitText(i, j, !inRawText());
-    i = j;
-    if (i == n) break;
 
     std::ptrdiff_t k;
-    if (i + 1 < n && isASCIILetter(input_[i + 1])) {
+    if (i + 1 < n && isASCIILetter(in[i + 1])) {
       k = parseStartTag(i);
     } else if (starts("</", i)) {
       k = parsePlainEndTag(i);
@@ -251,7 +266,7 @@ void HTMLTokenizer::goahead(bool end) {
       if (!end) break;
       k = pastGreaterThan(i + 1);
       if (k < 0) {
-        const std::size_t next = input_.find('<', i + 1);
+        const std::size_t next = in.find('<', i + 1);
         k = next == none ? i + 1 : next;
       }
       emitText(i, k, true);
@@ -351,7 +366,7 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
   const bool selfClosing = data[at] == '/';
   if (attributeViews_.empty()) {
     sink_.startTag(kind, loweredName(in, i + 1, {nameEnd, nameHasUpperCase}, loweredName_), {}, selfClosing);
-    if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
+    if (!selfClosing && startsRawText(kind)) rawTextTag_ = kind;
   } else if (namesHaveUpperCase) {
     // Each lowered name is copied out of the scratch string before the next, and the tag's last.
     attributeCount_ = 0;
@@ -400,7 +415,7 @@ inline void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag
     }
   }
   sink_.startTag(kind, tag, std::span<const AttributeView>(attributeViews_).first(kept), selfClosing);
-  if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
+  if (!selfClosing && startsRawText(kind)) rawTextTag_ = kind;
 }
 
 void HTMLTokenizer::addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value) {
@@ -459,7 +474,7 @@ void HTMLTokenizer::emitStartTag(KnownTag kind, std::string_view tag, bool selfC
     views = attributeViews_;
   }
   sink_.startTag(kind, tag, views, selfClosing);
-  if (!selfClosing && (kind == KnownTag::script || kind == KnownTag::style)) rawTextTag_ = kind;
+  if (!selfClosing && startsRawText(kind)) rawTextTag_ = kind;
 }
 
 std::ptrdiff_t HTMLTokenizer::checkForWholeStartTag(std::size_t i) {
@@ -540,9 +555,7 @@ bool HTMLTokenizer::matchAt(TokenizerPattern pattern, std::size_t at) {
   return matcher_.match(pattern, input_, at);
 }
 
-void HTMLTokenizer::emitText(std::size_t from, std::size_t to, bool decode) {
-  const std::string_view text = std::string_view(input_).substr(from, to - from);
-  if (decode && sinkDecodes_) return sink_.undecodedText(text);
+void HTMLTokenizer::emitCopiedText(std::string_view text, bool decode) {
   // Many pieces are the one "\n" between blocks: no call to find an "&" in them.
   const std::size_t ampersand = text.size() == 1 ? (text[0] == '&' ? 0 : none) : text.find('&');
   if (decode && ampersand != none) {

@@ -82,7 +82,15 @@ class HTMLTokenizer {
   std::ptrdiff_t pastGreaterThan(std::size_t from);
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
-  void emitText(std::size_t from, std::size_t to, bool decode);
+  // Inline, as most texts go to a sink that decodes them itself.
+  void emitText(std::size_t from, std::size_t to, bool decode) {
+    const std::string_view text = input_.substr(from, to - from);
+    if (decode && sinkDecodes_)
+      sink_.undecodedText(text);
+    else
+      emitCopiedText(text, decode);
+  }
+  void emitCopiedText(std::string_view text, bool decode);
   // sink_.readsAttributes(kind), asked once for each kind.
   bool sinkReadsAttributes(KnownTag kind);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
