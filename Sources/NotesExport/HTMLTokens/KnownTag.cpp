@@ -52,7 +52,10 @@ constexpr std::array<Slot, std::size_t{1} << slotBits> slots = [] {
   for (const auto& [name, tag] : keyed) {
     Slot& slot = table[slotOf(keyOf<false>(name))];
     if (slot.tag != KnownTag::other) throw "two names share a slot";
-    slot = {keyOf<false>(name), tag};
+    std::uint64_t letters = 0;
+    for (std::size_t at = 0; at < name.size(); ++at)
+      if (name[at] >= 'a' && name[at] <= 'z') letters |= std::uint64_t{0x20} << (8 * at);
+    slot = {keyOf<false>(name), letters, tag};
   }
   return table;
 }();

@@ -80,7 +80,8 @@ inline constexpr unsigned slotBits = 6;
 constexpr std::size_t slotOf(std::uint64_t key) { return (key * hashMultiplier) >> (64 - slotBits); }
 
 struct Slot {
-  std::uint64_t key = 0;  // the empty name's, which an empty slot answers with other
+  std::uint64_t key = 0;      // the empty name's, which an empty slot answers with other
+  std::uint64_t letters = 0;  // 0x20 in each byte of the key that is a letter
   KnownTag tag = KnownTag::other;
 };
 extern const std::array<Slot, std::size_t{1} << slotBits> slots;
@@ -116,16 +117,13 @@ inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, s
     const std::size_t length = byteScan::firstMatch(greaterThans);
     if (length == 0 || length > longestKeyed) return {};
     constexpr std::uint64_t ones = 0x0101010101010101;
-    // With 0x20 set, a byte is a letter of a known name only when it is that letter in either case,
-    // and a digit when it is that digit or the control character 0x20 below it.
     const std::uint64_t mask = (std::uint64_t{1} << (8 * length)) - 1;
-    const std::uint64_t lowered = (word | (ones * 0x20)) & mask;
-    const std::uint64_t key = lowered | std::uint64_t{length} << 56;
-    const Slot& slot = slots[slotOf(key)];
-    if (slot.key != key) return {};
-    // The digit of "h1" to "h6".
-    if (slot.tag >= KnownTag::h1 && slot.tag <= KnownTag::h6 && text[from + 1] < '0') return {};
-    return {slot.tag, length, (word & mask) != lowered};
+    const std::uint64_t name = (word & mask) | std::uint64_t{length} << 56;
+    // With 0x20 set, a byte is a letter of a known name when it is that letter in either case, but
+    // also a digit when it is the control character 0x20 below it: only the letters may differ.
+    const Slot& slot = slots[slotOf(name | ((ones * 0x20) & mask))];
+    if ((name | slot.letters) != slot.key) return {};
+    return {slot.tag, length, name != slot.key};
   }
   return {};
 }
