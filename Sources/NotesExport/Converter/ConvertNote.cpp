@@ -61,7 +61,7 @@ bool titleIsFirstLine(std::string_view title, std::string_view first) {
 }
 
 // Hands each token to the converter as the tokenizer finds it; a self-closing tag starts and ends.
-class ConverterFeed : public TokenSink {
+class ConverterFeed final : public TokenSink {
  public:
   explicit ConverterFeed(NoteConverter& converter) : converter_(&converter) {}
 
@@ -92,8 +92,9 @@ class ConverterFeed : public TokenSink {
 
   void startTag(KnownTag tag, std::string_view, std::span<const AttributeView> attributes,
                 bool selfClosing) override {
+    // Most tags are not self-closing: their call ends with the converter's, and costs no frame.
+    if (selfClosing) return startAndEnd(tag, attributes);
     converter_->start(tag, attributes);
-    if (selfClosing) converter_->end(tag);
   }
   void endTag(KnownTag tag, std::string_view) override { converter_->end(tag); }
   void text(std::string_view text) override { converter_->text(text); }
@@ -101,6 +102,11 @@ class ConverterFeed : public TokenSink {
   void undecodedText(std::string_view text) override { converter_->undecodedText(text); }
 
  private:
+  [[gnu::noinline]] void startAndEnd(KnownTag tag, std::span<const AttributeView> attributes) {
+    converter_->start(tag, attributes);
+    converter_->end(tag);
+  }
+
   NoteConverter* converter_;
 };
 
