@@ -107,6 +107,12 @@ TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
       {"di\u0307v>aaaa", KnownTag::other, 0, false},
       {std::string("d\0v>aaaaa", 9), KnownTag::other, 0, false},
       {"D\x09V>aaaaa", KnownTag::other, 0, false},
+      // A known name with bytes of 0 after it, and the ">" in the last of the eight bytes.
+      {std::string("b\0>aaaaa", 8), KnownTag::other, 0, false},
+      {std::string("li\0\0>aaa", 8), KnownTag::other, 0, false},
+      {std::string("\0>aaaaaa", 8), KnownTag::other, 0, false},
+      {"stronge>", KnownTag::other, 0, false},
+      {"strike\x3e>", KnownTag::strike, 6, false},
   };
   for (const Case& c : cases) {
     const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(c.text, 0);

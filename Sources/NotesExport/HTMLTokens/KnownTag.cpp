@@ -8,7 +8,7 @@ namespace {
 
 template <bool lowering>
 constexpr std::uint64_t keyOf(std::string_view name) {
-  std::uint64_t key = std::uint64_t{name.size()} << 56;
+  std::uint64_t key = std::uint64_t{'>'} << (8 * name.size());
   for (std::size_t at = 0; at < name.size(); ++at) {
     const auto byte = static_cast<unsigned char>(lowering ? name[at] | 0x20 : name[at]);
     key |= std::uint64_t{byte} << (8 * at);

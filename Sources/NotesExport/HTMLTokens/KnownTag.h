@@ -68,19 +68,19 @@ struct NameBeforeGreaterThan {
 inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from);
 
 // What knownASCIITag looks names up in, inline since the tokenizer asks it of every tag. A name of up
-// to seven bytes is a key: its bytes from the lowest on and its length in the highest byte. The keys
-// of the names are in slots by a hash under which no two of them share a slot, so that a name costs
-// one comparison.
+// to seven bytes is a key: its bytes from the lowest on, then a ">", as the name is written before
+// the ">" that ends its tag. The keys of the names are in slots by a hash under which no two of them
+// share a slot, so that a name costs one comparison.
 namespace knownTags {
 
 inline constexpr std::size_t longestKeyed = 7;
-inline constexpr std::uint64_t hashMultiplier = 0x27620362dd2bf411;
+inline constexpr std::uint64_t hashMultiplier = 0x83b02b5f046a4b4b;
 inline constexpr unsigned slotBits = 6;
 
 constexpr std::size_t slotOf(std::uint64_t key) { return (key * hashMultiplier) >> (64 - slotBits); }
 
 struct Slot {
-  std::uint64_t key = 0;      // the empty name's, which an empty slot answers with other
+  std::uint64_t key = 0;      // no name's: an empty slot answers every key with other
   std::uint64_t letters = 0;  // 0x20 in each byte of the key that is a letter
   KnownTag tag = KnownTag::other;
 };
@@ -99,7 +99,7 @@ inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size
       // ASCII letter and leaves a digit as it is.
       const std::uint64_t word = byteScan::load(text.data() + from);
       const std::uint64_t key = ((word | 0x2020202020202020) & ((std::uint64_t{1} << (8 * length)) - 1)) |
-                                std::uint64_t{length} << 56;
+                                std::uint64_t{'>'} << (8 * length);
       const Slot& slot = slots[slotOf(key)];
       return slot.key == key ? slot.tag : KnownTag::other;
     }
@@ -114,16 +114,18 @@ inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, s
     const std::uint64_t word = byteScan::load(text.data() + from);
     const std::uint64_t greaterThans = byteScan::equalBytes<'>'>(word);
     if (greaterThans == 0) return {};
-    const std::size_t length = byteScan::firstMatch(greaterThans);
-    if (length == 0 || length > longestKeyed) return {};
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * length)) - 1;
-    const std::uint64_t name = (word & mask) | std::uint64_t{length} << 56;
+    // The bytes up to the first ">" and that one: the lowest bit of greaterThans is its high bit, and
+    // twice that bit less one is all the bits below its byte's end (all of them for the last byte).
+    static_assert(longestKeyed == sizeof(std::uint64_t) - 1);
+    const std::uint64_t mask = (greaterThans & (~greaterThans + 1)) * 2 - 1;
+    const std::uint64_t written = word & mask;
     // With 0x20 set, a byte is a letter of a known name when it is that letter in either case, but
-    // also a digit when it is the control character 0x20 below it: only the letters may differ.
-    const Slot& slot = slots[slotOf(name | ((ones * 0x20) & mask))];
-    if ((name | slot.letters) != slot.key) return {};
-    return {slot.tag, length, name != slot.key};
+    // also a digit when it is the control character 0x20 below it: only the letters may differ. A
+    // ">" has 0x20 set already.
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const Slot& slot = slots[slotOf(written | ((ones * 0x20) & mask))];
+    if ((written | slot.letters) != slot.key) return {};
+    return {slot.tag, byteScan::firstMatch(greaterThans), written != slot.key};
   }
   return {};
 }
