@@ -177,18 +177,11 @@ HTMLTokenizer::HTMLTokenizer(std::string html) : HTMLTokenizer(std::move(html), 
 
 HTMLTokenizer::~HTMLTokenizer() = default;
 
-// Most tags: "<", a name of ASCII letters and digits, ">" (the caller has seen the first letter).
-// Handed on at once; a name followed by a space or "/" may start the plain shape of a tag with
-// attributes. Any other shape is left to the patterns.
+// "<", a name of ASCII letters and digits, ">" (the caller has seen the first letter, and has read
+// the known names itself). Handed on at once; a name followed by a space or "/" may start the plain
+// shape of a tag with attributes. Any other shape is left to the patterns.
 inline std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
   const std::string_view in(input_);
-  if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, i + 1);
-      known.tag != KnownTag::other) {
-    const std::string_view name = in.substr(i + 1, known.length);
-    sink_.startTag(known.tag, known.hasUpperCase ? lowered(name, loweredName_) : name, {}, false);
-    if (startsRawText(known.tag)) rawTextTag_ = known.tag;
-    return static_cast<std::ptrdiff_t>(i + 1 + known.length + 1);
-  }
   const PlainName tag = plainName(in, i + 1);
   if (tag.end < in.size()) {
     if (in[tag.end] == '>') {
@@ -206,13 +199,6 @@ inline std::ptrdiff_t HTMLTokenizer::parseStartTag(std::size_t i) {
 // "</", a name of ASCII letters and digits, ">": what endtagfind would match, without it.
 inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
   const std::string_view in(input_);
-  if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, i + 2);
-      known.tag != KnownTag::other) {
-    const std::string_view name = in.substr(i + 2, known.length);
-    sink_.endTag(known.tag, known.hasUpperCase ? lowered(name, loweredName_) : name);
-    rawTextTag_ = KnownTag::other;
-    return static_cast<std::ptrdiff_t>(i + 2 + known.length + 1);
-  }
   const PlainName name = plainName(in, i + 2);
   if (name.end == i + 2 || !isASCIILetter(in[i + 2]) || name.end == in.size() || in[name.end] != '>')
     return -1;
@@ -242,6 +228,26 @@ void HTMLTokenizer::goahead(bool end) {
       emitText(i, j, true);
       i = j;
       if (i == n) break;
+    }
+
+    // Most tags: "<" or "</", a known name, ">". Told apart only to be handed on.
+    if (i + 1 < n) {
+      const bool endTag = in[i + 1] == '/';
+      const std::size_t nameStart = i + 1 + (endTag ? 1 : 0);
+      if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, nameStart);
+          known.tag != KnownTag::other) {
+        const std::string_view written = in.substr(nameStart, known.length);
+        const std::string_view name = known.hasUpperCase ? lowered(written, loweredName_) : written;
+        if (endTag) {
+          sink_.endTag(known.tag, name);
+          rawTextTag_ = KnownTag::other;
+        } else {
+          sink_.startTag(known.tag, name, {}, false);
+          if (startsRawText(known.tag)) rawTextTag_ = known.tag;
+        }
+        i = nameStart + known.length + 1;
+        continue;
+      }
     }
 
     std::ptrdiff_t k;
