@@ -1,6 +1,7 @@
 // Start tags with attributes as Notes writes them, and the shapes at the edges of the one the
 // tokenizer reads without its patterns: upper case, other quotes or none, "&" in values, repeated
-// names, no space or other white space between the parts, names of other characters or lengths.
+// names, no space or other white space between the parts, names of other characters or lengths,
+// bare values and what they may hold.
 #pragma once
 
 #include <string>
@@ -74,6 +75,40 @@ inline std::vector<std::string> attributeTagShapes() {
       "<a h\u00E9f=\"x\">",
       R"(<a 1b="c">)",
       R"(<a -b="c">)",
+      // Values written without quotes, and what may and may not stand in one or around it.
+      R"(<a href=https://example.com/?a=1&b=2#c>)",
+      R"(<a href=x&amp;y&lt>)",
+      R"(<a href=&>)",
+      R"(<A HREF=X>)",
+      R"(<a href=x y=z>)",
+      R"(<li class=x id=y class=z>)",
+      R"(<a href=x title="t" b=c>)",
+      R"(<a href=x b>)",
+      R"(<a href=x/>)",
+      R"(<a href=x />)",
+      R"(<a href=/>)",
+      R"(<img src=a.png/>)",
+      R"(<a href=x"y>)",
+      R"(<a href=x'>)",
+      R"(<a href=a=b>)",
+      R"(<a href==x>)",
+      R"(<a href=x<b>)",
+      R"(<a href=`x`>)",
+      R"(<a href= x>)",
+      R"(<a href= y="z">)",
+      R"(<a href=x  >)",
+      R"(<a href=x/ y=z>)",
+      R"(<a href=x/ >)",
+      R"(<script type=text/javascript>a<b</script>)",
+      "<a href=x\ty>",
+      "<a href=x\n>",
+      "<a href=x\x0b>",
+      "<a href=x\x1f>",
+      "<a href=x\x7f>",
+      "<a href=x\u00A0y>",
+      "<a href=x\u0085>",
+      "<a href=caf\u00E9>",
+      "<a href=\u00E9>",
       // Values that hold what ends a tag or an attribute.
       R"(<a title="a>b=c">)",
       R"(<a title="/>">)",

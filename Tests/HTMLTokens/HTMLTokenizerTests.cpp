@@ -261,6 +261,23 @@ TEST(HTMLTokenizer, ReadsStartTagsWithAttributesAsThePatternsDo) {
   }
 }
 
+// The shapes that the tokenizer reads without its patterns, as the patterns read them (above): no
+// match is even begun for them, where any would fail.
+TEST(HTMLTokenizer, ReadsThePlainShapesOfStartTagsWithoutThePatterns) {
+  for (const std::string input :
+       {R"(<li class="checked">x</li>)", R"(<a href='y' title="z">)", R"(<LI CLASS="x" Id='y'>)",
+        R"(<img src="a.png"/>)", R"(<br />)", R"(<a href=https://example.com/?a=1&amp;b=2#c>x</a>)",
+        R"(<A HREF=X>)", R"(<li class=x id="y" class=z >)", R"(<a href=x/>)", R"(<a href=x"y'=<b>)",
+        R"(<img src=a.png />)", R"(<a href=x title="t">)",
+        R"(<ul class=checklist><li class=checked>x</li></ul>)"}) {
+    const std::string expected = dump(tokenizeHTML(input));
+    const RegexMatchLimit limit(0);
+    std::string found;
+    EXPECT_NO_THROW(found = dump(tokenizeHTML(input))) << "input: " << input;
+    EXPECT_EQ(found, expected) << "input: " << input;
+  }
+}
+
 TEST(HTMLTokenizer, HandsTheLastValueOfAKeptNameDecoded) {
   const std::vector<Case> cases{
       {R"(<a href="&amp;1" title="t" href="2&lt;">)", R"(<a href="2<">)"},
@@ -277,7 +294,7 @@ TEST(HTMLTokenizer, HandsTheLastValueOfAKeptNameDecoded) {
 // not turn the construct into text or skip it.
 TEST(HTMLTokenizer, AMatchErrorIsRaisedNotTakenForNoMatch) {
   for (const std::string input :
-       {"<b class=x>y</b>", "</p class=x>", "<!-- c -->", "<![CDATA[x]]>", "a<b c=d>"}) {
+       {"<b class=x\t>y</b>", "</p class=x>", "<!-- c -->", "<![CDATA[x]]>", "a<b c=d\n>"}) {
     const RegexMatchLimit limit(0);
     EXPECT_THROW(tokenizeHTML(input), RegexError) << input;
   }

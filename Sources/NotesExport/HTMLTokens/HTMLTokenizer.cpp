@@ -29,6 +29,9 @@ enum CharacterClass : std::uint8_t {
   upperCase = 2,
   digit = 4,
   nameSign = 8,  // "-", "_", ":" and ".", which a name of ours may hold after its letter
+  // Printable ASCII but ">": what a value written without quotes may hold once it has begun, short
+  // of the other characters that attrfind takes into one but that are not ASCII or are white space.
+  unquotedValueCharacter = 16,
   letter = lowerCase | upperCase,
   alphanumeric = letter | digit,
   attributeNameCharacter = alphanumeric | nameSign,  // what attrfind takes into such a name
@@ -40,6 +43,8 @@ constexpr std::array<std::uint8_t, 256> characterClasses = [] {
   for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = upperCase;
   for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = digit;
   for (const char c : {'-', '_', ':', '.'}) classes[static_cast<std::size_t>(c)] = nameSign;
+  for (int c = '!'; c <= '~'; ++c)
+    if (c != '>') classes[static_cast<std::size_t>(c)] |= unquotedValueCharacter;
   return classes;
 }();
 
@@ -325,10 +330,11 @@ std::ptrdiff_t HTMLTokenizer::parseGeneralStartTag(std::size_t i) {
 }
 
 // The start tags Notes writes: "<", a name of ASCII letters and digits, attributes each written
-// name="value" or name='value' after spaces, then spaces and ">" or "/>". For these the patterns
-// would find the same: locateStartTagEnd runs over them to the closing ">" or "/", tagfind takes
-// the name, attrfind each attribute with the spaces after it. Anything else returns -1 and is left
-// to them.
+// name="value" or name='value' after spaces, then spaces and ">" or "/>"; and those of other
+// writers, whose values may also be written bare, as in name=value, of printable ASCII up to a space
+// or the ">" (a "/" before that ">" is the value's, as in attrfind). For these the patterns would
+// find the same: locateStartTagEnd runs over them to the closing ">" or "/", tagfind takes the name,
+// attrfind each attribute with the spaces after it. Anything else returns -1 and is left to them.
 std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t nameEnd, bool nameHasUpperCase) {
   const std::string_view in(input_);
   const char* const data = in.data();
@@ -358,16 +364,27 @@ std::ptrdiff_t HTMLTokenizer::parsePlainStartTag(std::size_t i, std::size_t name
       name = plainName(in, at, attributeNameCharacter);
     }
     at = name.end;
-    if (at + 1 >= n || data[at] != '=' || (data[at + 1] != '"' && data[at + 1] != '\'')) return -1;
-    const char* const valueStart = data + at + 2;
-    const auto close = static_cast<const char*>(std::memchr(valueStart, data[at + 1], n - (at + 2)));
-    if (!close) return -1;
+    if (at + 1 >= n || data[at] != '=') return -1;
+    std::string_view value;
+    if (const char quote = data[at + 1]; quote == '"' || quote == '\'') {
+      const char* const valueStart = data + at + 2;
+      const auto close = static_cast<const char*>(std::memchr(valueStart, quote, n - (at + 2)));
+      if (!close) return -1;
+      value = std::string_view(valueStart, static_cast<std::size_t>(close - valueStart));
+      at = static_cast<std::size_t>(close - data) + 1;
+    } else {
+      // A bare value. One that starts with "=" or white space, or is empty, is left to the patterns:
+      // attrfind takes every "=" and the white space after them before the value.
+      const std::size_t valueStart = at + 1;
+      if (quote == '=') return -1;
+      at = plainName(in, valueStart, unquotedValueCharacter).end;
+      if (at == valueStart || at == n || (data[at] != ' ' && data[at] != '>')) return -1;
+      value = in.substr(valueStart, at - valueStart);
+    }
     if (readsAttributes) {
-      attributeViews_.push_back({std::string_view(data + nameStart, name.end - nameStart),
-                                 std::string_view(valueStart, static_cast<std::size_t>(close - valueStart))});
+      attributeViews_.push_back({std::string_view(data + nameStart, name.end - nameStart), value});
       namesHaveUpperCase |= name.hasUpperCase;
     }
-    at = static_cast<std::size_t>(close - data) + 1;
   }
   const bool selfClosing = data[at] == '/';
   if (attributeViews_.empty()) {
