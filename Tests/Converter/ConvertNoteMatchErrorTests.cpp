@@ -20,7 +20,7 @@ class IgnoringSink : public AttachmentSink {
 // convert.
 TEST(ConvertNote, AMatchErrorIsRaisedNotTakenForNoMatch) {
   IgnoringSink sink;
-  const std::string_view html = "<div class=x>plain</div>";
+  const std::string_view html = "<div class=x\t>plain</div>";
   const std::string converted = convertNote(html, "", sink).text;
   {
     const RegexMatchLimit limit(0);
