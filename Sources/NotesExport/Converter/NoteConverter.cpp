@@ -112,6 +112,7 @@ std::string_view valueOr(const std::optional<std::string_view>* value, std::stri
 
 // Whether `word` is one of the pyWhitespace-separated words of `text`.
 bool holdsWord(std::string_view text, std::string_view word) {
+  if (text == word) return true;  // most often the only word
   std::size_t wordStart = 0;
   for (std::size_t at = 0; at <= text.size();) {
     DecodedScalar decoded{U' ', 1};
@@ -234,9 +235,9 @@ void NoteConverter::Pieces::startOver() {
 }
 
 void NoteConverter::PendingPrefix::startOver() {
-  static_assert(sizeof(PendingPrefix) == sizeof(std::size_t) + sizeof(marker), "a field to empty below");
+  static_assert(sizeof(PendingPrefix) == 2 * sizeof(std::size_t) + sizeof(bytes), "a field to empty below");
   depth = 0;
-  emptyKeepingRoom(marker);
+  length = 0;
 }
 
 void NoteConverter::reserveFor(std::size_t htmlSize) {
@@ -400,9 +401,9 @@ void NoteConverter::flush() {
   if (quote_ != 0 && !t.empty()) quoteMarker = "> ";
   if (!prefix.empty() && marks.empty() && quoteMarker.empty()) body = pyLStrip(body);
   if (!t.empty() || !prefix.empty() || !(lines_.empty() || lines_.endsWithEmptyLine()))
-    lines_.append({prefix.marker, quoteMarker, marks, body}, 2 * prefix.depth);
+    lines_.append({prefix.marker(), quoteMarker, marks, body}, 2 * prefix.depth);
   pendingPrefix_.depth = 0;
-  pendingPrefix_.marker.clear();
+  pendingPrefix_.length = 0;
   emptied(buf_);
 }
 
@@ -460,15 +461,17 @@ void NoteConverter::startItem(std::string_view className) {
   // An item outside any list counts against a list of its own, which is not kept.
   const ListKind kind = lists_.empty() ? ListKind::ul : lists_.topKind();
   const std::uint64_t n = lists_.empty() ? 1 : lists_.countItem();
-  std::string& marker = pendingPrefix_.marker;
+  char* const marker = pendingPrefix_.bytes.data();
   if (kind == ListKind::ol) {
-    std::array<char, 20> digits;
-    marker.assign(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr);
-    marker += ". ";
-  } else if (kind == ListKind::check || holdsText(className, "check")) {
-    marker = checkbox(className);
+    char* const end = std::to_chars(marker, marker + pendingPrefix_.bytes.size() - 2, n).ptr;
+    end[0] = '.';
+    end[1] = ' ';
+    pendingPrefix_.length = static_cast<std::size_t>(end + 2 - marker);
   } else {
-    marker = "- ";
+    const std::string_view written =
+        kind == ListKind::check || holdsText(className, "check") ? checkbox(className) : "- ";
+    std::copy(written.begin(), written.end(), marker);
+    pendingPrefix_.length = written.size();
   }
   pendingPrefix_.depth = depth;
 }

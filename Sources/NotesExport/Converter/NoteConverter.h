@@ -3,6 +3,7 @@
 // pipe tables and pictures. A converter serves one note at a time, and may start over on another.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -118,12 +119,15 @@ class NoteConverter : private NoteConverterState {
   // whether its opening piece is still the last piece of its target, and whether that is the cell.
   using OpenMark = std::uint8_t;
 
-  // The list marker waiting for the next written line, after `depth` times two spaces.
+  // The list marker waiting for the next written line, after `depth` times two spaces. Kept in
+  // place, with room for the longest: an item number of 20 digits and ". ".
   struct PendingPrefix {
     std::size_t depth = 0;
-    std::string marker;
+    std::array<char, 24> bytes;
+    std::size_t length = 0;
 
-    bool empty() const { return marker.empty(); }
+    bool empty() const { return length == 0; }
+    std::string_view marker() const { return {bytes.data(), length}; }
     void startOver();
   };
 
