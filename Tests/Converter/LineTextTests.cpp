@@ -59,7 +59,10 @@ TEST(LineText, FollowsTheRuleWhereverTheChangedBytesFall) {
   const std::vector<std::string> specials{"\n",    "\u00A0", "\u00A9", "&amp;", "&nbsp;",    "&lt;",
                                           "&#10;", "&nbsp",  "&",      "&nGt;", "&NewLine;", "&quot"};
   for (const std::string& special : specials)
-    for (std::size_t before = 0; before <= 300; before = before == 17 ? 50 : before == 75 ? 300 : before + 1)
+    for (std::size_t before = 0; before <= 300; before = before == 17    ? 50
+                                                         : before == 75  ? 240
+                                                         : before == 260 ? 300
+                                                                         : before + 1)
       for (std::size_t after = 0; after <= 9; ++after)
         for (const bool decode : {true, false}) {
           const std::string run = std::string(before, 'x') + special + std::string(after, 'y');

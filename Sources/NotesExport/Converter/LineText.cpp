@@ -146,9 +146,11 @@ void replaceNoBreakSpaces(std::string& text, std::size_t from) {
 }
 
 void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
-  // Past a few words, memchr reads faster than a word at a time, even three times over; a run
-  // shorter than a word that needs no change is copied as it is, without making room first.
-  constexpr std::size_t longRun = 64;
+  // A long run is read faster by memchr, even three times over, but each call costs its start and
+  // each reference or no-break space in the run costs a call more: a sentence is read faster a word
+  // at a time. A run shorter than a word that needs no change is copied as it is, without making
+  // room first.
+  constexpr std::size_t longRun = 256;
   if (run.size() < wordSize &&
       std::none_of(run.begin(), run.end(), decode ? changesInLine<true> : changesInLine<false>))
     line += run;
