@@ -133,6 +133,8 @@ TEST(AppendUnescaped, StartsFromTheFirstAmpersandItIsGiven) {
       {"&lt;b&gt;", "<b>"},
       {"x &#233;&#xE9; y", "x \u00E9\u00E9 y"},
       {"caf\u00E9 &nbsp&", "caf\u00E9 \u00A0&"},
+      {"&nbsp;&quot;a&quot;&nbsp;&amp;&ampx&nbsp", "\u00A0\"a\"\u00A0&&x\u00A0"},
+      {"&notin; &nbsp;&nbsp;", "\u2209 \u00A0\u00A0"},
       {"\r\n&amp;\r", "\r\n&\r"},
       {std::string_view("\0&#0;\0", 6), std::string_view("\0\uFFFD\0", 5)},
   };

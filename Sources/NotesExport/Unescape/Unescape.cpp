@@ -144,7 +144,16 @@ void appendUnescaped(std::string& out, std::string_view text, std::size_t firstA
   std::size_t copied = 0;
   while (amp != std::string::npos) {
     out.append(text, copied, amp - copied);
-    copied = decodeReference(out, text, amp);
+    // The common references are taken here, without a call; most are replaced by a single byte.
+    if (const CommonReference common = commonReference(text, amp); common.length != 0) {
+      if (common.replacement.size() == 1)
+        out += common.replacement[0];
+      else
+        out += common.replacement;
+      copied = amp + common.length;
+    } else {
+      copied = decodeReference(out, text, amp);
+    }
     amp = text.find('&', copied);
   }
   out.append(text, copied);
