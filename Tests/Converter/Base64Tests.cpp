@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,13 @@ using testing::hex;
 
 // The standard Base64 alphabet, in the order of the values it stands for.
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Python's decoding, None where it fails.
+constexpr char b64decodeOrNone[] =
+    "import base64\n"
+    "def decode(text):\n"
+    "  try: return base64.b64decode(text)\n"
+    "  except ValueError: return None\n";
 
 struct DecodeCase {
   std::string_view text;
@@ -79,6 +88,121 @@ TEST(PyBase64Decode, DecodesLongPayloadsWithLineBreaks) {
   EXPECT_EQ(pyBase64Decode(text), bytes);
 }
 
+// pyBase64Decode's result as pythonResults writes b64decode's.
+std::string decodedHex(std::string_view text) {
+  const std::optional<std::string> decoded = pyBase64Decode(text);
+  return decoded ? hex(*decoded) : "-";
+}
+
+// The bytes that a text of alphabet characters only stands for, bit by bit: the slow way, to check
+// the quick one.
+std::string bitsOf(std::string_view text) {
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    bits = bits << 6 | static_cast<std::uint32_t>(std::string_view(alphabet).find(c));
+    if ((count += 6) >= 8) bytes += static_cast<char>(bits >> (count -= 8));
+  }
+  return bytes;
+}
+
+// `length` alphabet characters from the `start`th on, round and round.
+std::string alphabetRun(std::size_t start, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += alphabet[(start + i) % 64];
+  return text;
+}
+
+TEST(PyBase64Decode, DecodesEveryCharacterAtEveryPlaceOfABlock) {
+  // 16 characters at a time are decoded together: each character at each place of a block, and
+  // texts of every length up to seven blocks, which end within, at and after a block.
+  for (std::size_t start = 0; start < 64; ++start)
+    for (const std::size_t length : {16, 32, 48, 64, 80, 96, 112}) {
+      const std::string text = alphabetRun(start, length);
+      EXPECT_EQ(decodedHex(text), hex(bitsOf(text))) << "input: " << text;
+    }
+  for (std::size_t length = 0; length <= 112; length += 4) {
+    const std::string text = alphabetRun(length, length);
+    EXPECT_EQ(decodedHex(text), hex(bitsOf(text))) << "input: " << text;
+  }
+}
+
+// The characters next to the ranges of the alphabet, those that stop a run of groups (padding, any
+// non-ASCII byte) and those that are skipped (line breaks, spaces, URL-safe characters).
+constexpr std::string_view strangers[] = {
+    "\n", "\r\n", " ", "\0",   "*", ",",  "-",   ".",    ":",    "@",        "[",
+    "_",  "`",    "{", "\x7f", "=", "==", "===", "\x80", "\xff", "\xc3\xa9", "\xe2\x80\xa8",
+    "+/"};
+
+TEST(PyBase64DecodeAgainstPython, MatchesB64decodeWithAStrangerAtEveryPlace) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  // One or two characters outside the alphabet at every place of a text long enough for several
+  // blocks before and after them, padded or not.
+  std::vector<std::vector<std::string>> inputs;
+  for (const std::size_t length : {96, 98, 99})
+    for (const std::string_view stranger : strangers)
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text = alphabetRun(at, length) + std::string((4 - length % 4) % 4, '=');
+        text.insert(at, stranger);
+        inputs.push_back({text});
+        text.insert(std::min(text.size(), at + 1 + at % 7), "\n");
+        inputs.push_back({text});
+      }
+  // Wrapped payloads, the longer with a pad at its end, at every width around a block's.
+  for (std::size_t width = 1; width <= 70; ++width)
+    for (const std::string_view lineBreak : {"\n", "\r\n"})
+      for (const std::size_t length : {200, 202}) {
+        std::string text = alphabetRun(width, length);
+        for (std::size_t at = width; at < text.size(); at += width + lineBreak.size())
+          text.insert(at, lineBreak);
+        inputs.push_back({text + (length % 4 ? "==" : "")});
+      }
+  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(decodedHex(inputs[i][0]), expected[i]) << "input: " << hex(inputs[i][0]);
+}
+
+TEST(PyBase64DecodeAgainstPython, MatchesB64decodeOnLongRandomPayloads) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  // Pictures as notes carry them: long runs, wrapped or not, now and then with a stranger, padded,
+  // cut short or followed by more.
+  testing::RandomText random(21);
+  std::vector<std::vector<std::string>> inputs;
+  for (int i = 0; i < 400; ++i) {
+    const std::size_t width = random.chance(0.5) ? 0 : 1 + random.pick(100);
+    std::string text;
+    for (std::size_t length = random.pick(3000); text.size() < length;) {
+      if (width && text.size() % (width + 1) == width) text += '\n';
+      text += alphabet[random.pick(64)];
+      if (random.chance(0.001)) text += strangers[random.pick(std::size(strangers))];
+    }
+    if (random.chance(0.5)) text.append(random.pick(4), '=');
+    if (random.chance(0.1)) text += alphabetRun(random.pick(64), random.pick(40));
+    inputs.push_back({text});
+  }
+  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
+  int failures = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::optional<std::string> decoded = pyBase64Decode(inputs[i][0]);
+    failures += !decoded;
+    EXPECT_EQ(decoded ? hex(*decoded) : "-", expected[i]) << "input: " << hex(inputs[i][0]);
+  }
+  EXPECT_GT(failures, 40) << "the inputs should hold failures and successes in fair numbers";
+  EXPECT_LT(failures, 360) << "the inputs should hold failures and successes in fair numbers";
+}
+
+TEST(PyBase64DecodeInto, GivesWhatPyBase64DecodeGivesWhateverTheBufferHeld) {
+  std::string out(500, '?');
+  const std::string texts[] = {alphabetRun(3, 400), "QUJD", "",
+                               alphabetRun(0, 401), "QQ==", alphabetRun(9, 96)};
+  for (const std::string& text : texts) {
+    const std::optional<std::string> decoded = pyBase64Decode(text);
+    EXPECT_EQ(pyBase64DecodeInto(text, out), decoded.has_value()) << "input: " << text;
+    EXPECT_EQ(hex(out), hex(decoded.value_or(""))) << "input: " << text;
+  }
+}
+
 // Base64-like texts: runs of alphabet characters with padding, noise, misplaced "=", truncation and
 // now and then a non-ASCII character.
 std::string randomBase64(testing::RandomText& random) {
@@ -102,11 +226,7 @@ TEST(PyBase64DecodeAgainstPython, MatchesB64decodeOnRandomTexts) {
   testing::RandomText random(10);
   std::vector<std::vector<std::string>> inputs;
   for (int i = 0; i < 10000; ++i) inputs.push_back({randomBase64(random)});
-  const auto expected = testing::pythonResults("decode(f[0])", inputs,
-                                               "import base64\n"
-                                               "def decode(text):\n"
-                                               "  try: return base64.b64decode(text)\n"
-                                               "  except ValueError: return None\n");
+  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
   int failures = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const std::optional<std::string> decoded = pyBase64Decode(inputs[i][0]);

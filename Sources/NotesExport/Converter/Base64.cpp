@@ -1,7 +1,9 @@
 #include "Base64.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace ombel {
 
@@ -39,9 +41,102 @@ constexpr GroupTables groupTables = [] {
   return tables;
 }();
 
+// Long runs of alphabet characters, as in every picture, are decoded a block at a time with the
+// generic vectors of GCC and Clang, which both turn into SSE2 or NEON code. A block with any other
+// character decodes only its groups before that character; from there on the character-by-character
+// code of pyBase64DecodeInto, which knows what each of them means, takes over.
+constexpr std::size_t block = 16;
+using ByteVector = unsigned char __attribute__((vector_size(block)));
+using SignedByteVector = signed char __attribute__((vector_size(block)));
+using GroupVector = std::uint32_t __attribute__((vector_size(block)));
+using HalfVector = std::uint64_t __attribute__((vector_size(block)));
+
+// A group's four characters are the bytes of one 32-bit lane, the first the lowest.
+static_assert(std::endian::native == std::endian::little);
+
+// Where the first lane that is all ones stands in `lanes`, whose lanes are all ones or zero, or
+// `block` when there is none.
+std::size_t firstSetLane(SignedByteVector lanes) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &lanes, block);
+  if (halves[0]) return std::countr_zero(halves[0]) / 8;
+  if (halves[1]) return 8 + std::countr_zero(halves[1]) / 8;
+  return block;
+}
+
+// All ones where `text` holds a character from `low` to `high`, zero elsewhere. Moved down by `low`
+// and up by 0x80, those characters become the lowest signed bytes: one comparison tells both bounds.
+SignedByteVector within(ByteVector text, unsigned char low, unsigned char high) {
+  return (SignedByteVector)(text + static_cast<unsigned char>(0x80 - low)) <
+         static_cast<signed char>(high - low - 0x7F);
+}
+
+// The values of the characters of `text`, and all ones in `foreign` where a character is not of
+// the alphabet.
+ByteVector blockValues(ByteVector text, SignedByteVector& foreign) {
+  // What each character adds to itself to become its value, modulo 256. None adds nothing, so zero
+  // marks the characters outside the alphabet.
+  const auto c = (SignedByteVector)text;
+  const auto shift =
+      (ByteVector)((within(text, 'A', 'Z') & (0 - 'A')) | (within(text, 'a', 'z') & (26 - 'a')) |
+                   (within(text, '0', '9') & (52 - '0')) | ((c == '+') & (62 - '+')) |
+                   ((c == '/') & (63 - '/')));
+  foreign = (SignedByteVector)(shift == 0);
+  return text + shift;
+}
+
+// Stores the 12 bytes of the 16 values `values` at `output` and the next two bytes (garbage).
+void storeGroups(ByteVector values, char* output) {
+  // In each lane the four 6-bit values a, b, c, d (bits 0, 8, 16, 24 on) become the bytes
+  // a << 2 | b >> 4, b << 4 | c >> 2 and c << 6 | d, in that order from the lowest, and a zero byte.
+  const auto v = (GroupVector)values;
+  const GroupVector bytes = ((v << 2) & 0xFC) | ((v >> 12) & 0x03) | ((v << 4) & 0xF000) |
+                            ((v >> 10) & 0x0F00) | ((v << 6) & 0xC00000) | ((v >> 8) & 0x3F0000);
+  // Then each half of the block closes up its two groups into six bytes.
+  const auto halves = (HalfVector)bytes;
+  const HalfVector packed = (halves & 0xFFFFFF) | ((halves >> 8) & 0xFFFFFF000000);
+  std::uint64_t words[2];
+  std::memcpy(words, &packed, block);
+  std::memcpy(output, &words[0], 8);
+  std::memcpy(output + 6, &words[1], 8);
+}
+
+// Decodes the text from `at`, the start of a group, on a block at a time while it holds only
+// alphabet characters and skipped characters between groups (the line feeds of a wrapped payload),
+// and returns where it stopped: at the start of the first group that holds any other character, or
+// fewer than two blocks before `size`. `output` moves on past the bytes written.
+// The output holds 3 bytes for each 4 characters of the text, so stopping two blocks before the end
+// leaves room for the 14 bytes that storeGroups writes.
+std::size_t decodeBlocks(const unsigned char* input, std::size_t at, std::size_t size, char*& output) {
+  while (at + 2 * block <= size) {
+    ByteVector text;
+    std::memcpy(&text, input + at, block);
+    SignedByteVector foreign;
+    storeGroups(blockValues(text, foreign), output);
+    const std::size_t first = firstSetLane(foreign);
+    if (first == block) {
+      at += block;
+      output += 12;
+      continue;
+    }
+    // The groups before the first foreign character came out right; the others are written over.
+    at += first / 4 * 4;
+    output += first / 4 * 3;
+    // A skipped character at the start of a group changes nothing.
+    if (decodingTable[input[at]] != skipped) break;
+    ++at;
+  }
+  return at;
+}
+
 bool holdsNonASCII(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+bool failed(std::string& out) {
+  out.clear();
   return false;
 }
 
@@ -49,10 +144,10 @@ bool holdsNonASCII(std::string_view text) {
 
 // As binascii.a2b_base64 decodes when not in strict mode; the text form of b64decode adds the
 // failure on any non-ASCII character.
-std::optional<std::string> pyBase64Decode(std::string_view text) {
+bool pyBase64DecodeInto(std::string_view text, std::string& out) {
   const auto* const input = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::string out(size / 4 * 3 + 3, '\0');
+  out.resize(size / 4 * 3 + 3);
   char* output = out.data();
 
   int groupPosition = 0;
@@ -62,6 +157,7 @@ std::optional<std::string> pyBase64Decode(std::string_view text) {
   while (at < size) {
     if (groupPosition == 0) {
       const std::size_t before = at;
+      at = decodeBlocks(input, at, size, output);
       for (; at + 4 <= size; at += 4, output += 3) {
         const std::uint32_t group = groupTables.place[0][input[at]] | groupTables.place[1][input[at + 1]] |
                                     groupTables.place[2][input[at + 2]] | groupTables.place[3][input[at + 3]];
@@ -74,10 +170,10 @@ std::optional<std::string> pyBase64Decode(std::string_view text) {
       if (at == size) break;
     }
     const std::uint8_t value = decodingTable[input[at++]];
-    if (value == nonASCII) return std::nullopt;
+    if (value == nonASCII) return failed(out);
     if (value == padding) {
       if (groupPosition >= 2 && groupPosition + ++pads >= 4) {
-        if (holdsNonASCII(text.substr(at))) return std::nullopt;
+        if (holdsNonASCII(text.substr(at))) return failed(out);
         groupPosition = 0;
         break;
       }
@@ -102,8 +198,14 @@ std::optional<std::string> pyBase64Decode(std::string_view text) {
     }
     groupPosition = (groupPosition + 1) % 4;
   }
-  if (groupPosition != 0) return std::nullopt;
+  if (groupPosition != 0) return failed(out);
   out.resize(output - out.data());
+  return true;
+}
+
+std::optional<std::string> pyBase64Decode(std::string_view text) {
+  std::string out;
+  if (!pyBase64DecodeInto(text, out)) return std::nullopt;
   return out;
 }
 

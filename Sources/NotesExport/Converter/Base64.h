@@ -14,4 +14,8 @@ namespace ombel {
 // ignored; an "=" that cannot be padding is skipped.
 std::optional<std::string> pyBase64Decode(std::string_view text);
 
+// The same into `out`, whose room is kept for the next call: true with the bytes in `out`, or false
+// with `out` empty where pyBase64Decode gives nullopt.
+bool pyBase64DecodeInto(std::string_view text, std::string& out);
+
 }  // namespace ombel
