@@ -86,12 +86,14 @@ void BM_PictureHeavyBodyBase64AndSHA256(benchmark::State& state) {
     at += 7;
     payloads.push_back(std::string_view(body).substr(at, body.find('"', at) - at));
   }
+  // One buffer for all of them, as the converter decodes into.
+  std::string bytes;
   for (auto _ : state)
     for (const std::string_view payload : payloads) {
-      const std::optional<std::string> bytes = pyBase64Decode(payload);
+      pyBase64DecodeInto(payload, bytes);
       unsigned char digest[EVP_MAX_MD_SIZE];
       unsigned int length = 0;
-      EVP_Digest(bytes->data(), bytes->size(), digest, &length, EVP_sha256(), nullptr);
+      EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
       benchmark::DoNotOptimize(digest);
     }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));

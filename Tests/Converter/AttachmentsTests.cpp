@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,11 +59,23 @@ TEST(AttachmentName, IsTheFirstSixteenDigestBytesInLowerCaseHex) {
 }
 
 TEST(DecodePicture, GivesTheBytesAndTheirName) {
-  const std::optional<Picture> decoded = decodePicture("data:image/gif;base64," + std::string(gif));
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->name, gifName);
-  EXPECT_EQ(decoded->bytes, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2c", 14));
-  EXPECT_EQ(decodePicture("data: Image/GIF ;base64," + std::string(gif))->name, gifName);
+  std::string bytes = "what the buffer held before, longer than the picture";
+  EXPECT_EQ(decodePicture("data:image/gif;base64," + std::string(gif), bytes), gifName);
+  EXPECT_EQ(bytes, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2c", 14));
+  EXPECT_EQ(decodePicture("data: Image/GIF ;base64," + std::string(gif), bytes), gifName);
+  EXPECT_EQ(decodePicture("data:image/png;base64," + std::string(png), bytes), pngName);
+  EXPECT_EQ(bytes, "\x89PNG\r\n\x1a\n");
+}
+
+TEST(DecodePicture, LeavesTheBufferEmptyWhereThereIsNoPicture) {
+  // Not a data: URL, not Base64, a type without a picture, a payload that fails, one of no bytes.
+  for (const std::string_view src :
+       {"x.png", "data:image/gif,R0lGODlhAQABAAAAACw=", "data:image/x-icon;base64,AAAA",
+        "data:image/gif;base64,R0lGOD", "data:image/gif;base64,===="}) {
+    std::string bytes = "what the buffer held before";
+    EXPECT_EQ(decodePicture(src, bytes), std::nullopt) << src;
+    EXPECT_EQ(bytes, "") << src;
+  }
 }
 
 TEST(ConvertNotePictures, KeepsEveryPictureMetAndNamesEachOnceInOrderOfFirstAppearance) {
@@ -84,6 +97,42 @@ TEST(ConvertNotePictures, LeavesPicturesThatCannotBeUsedOutOfTheNames) {
   EXPECT_EQ(note.text, "x");
   EXPECT_TRUE(note.names.empty());
   EXPECT_TRUE(sink.calls.empty());
+}
+
+// The standard encoding of `bytes`, padded.
+std::string base64Of(std::string_view bytes) {
+  constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+      group = group << 8 | (i + j < bytes.size() ? static_cast<unsigned char>(bytes[i + j]) : 0);
+    for (std::size_t j = 0; j < 4; ++j)
+      text += j <= bytes.size() - i ? alphabet[(group >> (18 - 6 * j)) & 63] : '=';
+  }
+  return text;
+}
+
+TEST(ConvertNotePictures, HandsOverEachPictureWholeWhateverCameBefore) {
+  // Larger and smaller pictures one after the other, in one note and from note to note, in short
+  // notes and in one too long to share its buffers with the next.
+  std::vector<std::string> pictures;
+  for (const std::size_t size : {70'000, 5, 300'000, 1, 2, 40'000, 3})
+    pictures.push_back(std::string(size, static_cast<char>('a' + pictures.size())));
+  const std::string padding(1 << 20, 'x');
+  const std::vector<std::vector<std::size_t>> notes = {{0, 1}, {2}, {3}, {4, 5, 6}, {0}, {6}, {2, 1}, {3}};
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    std::string body = n == 4 ? "<div>" + padding + "</div>" : "";
+    for (const std::size_t i : notes[n]) body += picture("image/gif", base64Of(pictures[i])) + "<br>";
+    RecordingSink sink;
+    convertNote(body, "", sink);
+    ASSERT_EQ(sink.calls.size(), notes[n].size()) << "note " << n;
+    for (std::size_t k = 0; k < notes[n].size(); ++k) {
+      const std::string& bytes = pictures[notes[n][k]];
+      EXPECT_EQ(sink.calls[k].first, attachmentName(bytes, "gif")) << "note " << n << ", picture " << k;
+      EXPECT_EQ(sink.calls[k].second, bytes) << "note " << n << ", picture " << k;
+    }
+  }
 }
 
 TEST(AttachmentMemory, KeepsTheFirstBytesOfEachName) {

@@ -39,6 +39,23 @@ bool isPictureExtension(std::string_view extension) {
                      [extension](const auto& entry) { return entry.second == extension; });
 }
 
+namespace {
+
+// The file name extension of a Base64 "data:" URL of one of the known media types, with its payload
+// in `payload`; nullopt for any other source.
+std::optional<std::string_view> pictureExtension(std::string_view src, std::string_view& payload) {
+  constexpr std::string_view scheme = "data:";
+  if (!src.starts_with(scheme)) return std::nullopt;
+  const std::size_t comma = src.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::string_view header = src.substr(0, comma);
+  if (!pyContains(header, ";base64")) return std::nullopt;
+  payload = src.substr(comma + 1);
+  return mimeExtension(pyLower(pyStrip(pySplit(header.substr(scheme.size()), U';').front())));
+}
+
+}  // namespace
+
 std::string attachmentName(std::string_view bytes, std::string_view extension) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
@@ -55,20 +72,14 @@ std::string attachmentName(std::string_view bytes, std::string_view extension) {
   return name;
 }
 
-std::optional<Picture> decodePicture(std::string_view src) {
-  constexpr std::string_view scheme = "data:";
-  if (!src.starts_with(scheme)) return std::nullopt;
-  const std::size_t comma = src.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  const std::string_view header = src.substr(0, comma);
-  if (!pyContains(header, ";base64")) return std::nullopt;
-  const std::string mediaType = pyLower(pyStrip(pySplit(header.substr(scheme.size()), U';').front()));
-  const std::optional<std::string_view> extension = mimeExtension(mediaType);
-  if (!extension) return std::nullopt;
-  std::optional<std::string> bytes = pyBase64Decode(src.substr(comma + 1));
-  if (!bytes || bytes->empty()) return std::nullopt;
-  std::string name = attachmentName(*bytes, *extension);
-  return Picture{std::move(name), std::move(*bytes)};
+std::optional<std::string> decodePicture(std::string_view src, std::string& bytes) {
+  std::string_view payload;
+  const std::optional<std::string_view> extension = pictureExtension(src, payload);
+  // `bytes` is not emptied first: the room it has is written over as it is.
+  if (extension && pyBase64DecodeInto(payload, bytes) && !bytes.empty())
+    return attachmentName(bytes, *extension);
+  bytes.clear();
+  return std::nullopt;
 }
 
 }  // namespace ombel

@@ -160,11 +160,11 @@ std::string_view checkbox(std::string_view className) {
   return holdsWord(className, "checked") ? "- [x] " : "- [ ] ";
 }
 
-// Empties `buffer`, keeping its room up to keptRoom.
+// Empties `buffer`, keeping its room up to `most` bytes.
 template <typename Buffer>
-void emptyKeepingRoom(Buffer& buffer) {
+void emptyKeepingRoom(Buffer& buffer, std::size_t most = keptRoom) {
   buffer.clear();
-  trimRoom(buffer);
+  trimRoom(buffer, most);
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ void NoteConverter::startOver() {
   // this sum (the fields are all aligned alike, so no padding hides one).
   static_assert(sizeof(NoteConverter) == sizeof(NoteConverterState) + sizeof(names_) + sizeof(named_) +
                                              sizeof(lines_) + 2 * sizeof(Pieces) + sizeof(lists_) +
-                                             sizeof(marks_) + sizeof(href_) + 3 * sizeof(std::string) +
+                                             sizeof(marks_) + sizeof(href_) + 4 * sizeof(std::string) +
                                              sizeof(pendingPrefix_));
   names_.clear();
   // Most notes name no picture; clearing the set would still go over its buckets.
@@ -223,6 +223,7 @@ void NoteConverter::startOver() {
   emptyKeepingRoom(tableShapes_);
   cell_.startOver();
   pendingPrefix_.startOver();
+  emptyKeepingRoom(pictureBytes_, keptPictureRoom);
 }
 
 void NoteConverter::Pieces::startOver() {
@@ -415,12 +416,12 @@ void NoteConverter::lineBreak() {
 void NoteConverter::appendTarget(std::string_view piece) { appendText(target(), piece); }
 
 void NoteConverter::image(std::string_view src) {
-  std::optional<Picture> picture = decodePicture(src);
-  if (!picture) return;
-  attachments_->keep(picture->name, picture->bytes);
-  if (named_.insert(picture->name).second) names_.push_back(picture->name);
+  const std::optional<std::string> name = decodePicture(src, pictureBytes_);
+  if (!name) return;
+  attachments_->keep(*name, pictureBytes_);
+  if (named_.insert(*name).second) names_.push_back(*name);
   if (!buf_.empty() || !pendingPrefix_.empty()) flush();
-  lines_.append({"![photo](import:", picture->name, ")"});
+  lines_.append({"![photo](import:", *name, ")"});
 }
 
 // Reached only through endTable, which has ended the open row.

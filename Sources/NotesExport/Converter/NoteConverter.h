@@ -179,6 +179,8 @@ class NoteConverter : private NoteConverterState {
   std::string tableShapes_;
   Pieces cell_;
   PendingPrefix pendingPrefix_;
+  // The bytes of the last picture, which the sink has been given; one buffer for all of them.
+  std::string pictureBytes_;
 };
 
 }  // namespace ombel

@@ -17,13 +17,10 @@ bool isPictureExtension(std::string_view extension);
 // The first 16 bytes of the SHA-256 digest of `bytes` in lower-case hex, ".", and `extension`.
 std::string attachmentName(std::string_view bytes, std::string_view extension);
 
-struct Picture {
-  std::string name;   // attachmentName of the bytes
-  std::string bytes;  // decoded, never empty
-};
-
-// The picture a Base64 "data:" URL of one of the known media types holds; nullopt for any other
-// source, an unknown type, or a payload that does not decode to at least one byte.
-std::optional<Picture> decodePicture(std::string_view src);
+// The name (attachmentName) of the picture that a Base64 "data:" URL of one of the known media types
+// holds, with its bytes in `bytes`; nullopt for any other source, an unknown type, or a payload that
+// does not decode to at least one byte. `bytes` keeps its room, so that a caller decoding picture
+// after picture into the same buffer allocates once; what it held before is dropped either way.
+std::optional<std::string> decodePicture(std::string_view src, std::string& bytes);
 
 }  // namespace ombel
