@@ -87,8 +87,10 @@ template <bool decode>
 void appendLineTextOf(std::string& line, std::string_view run) {
   // Room for the run and a word more: the text of a run is never longer than the run, but for the
   // few references whose replacement is longer than they are, which make room of their own.
+  // The room is made as a copy of the run, which costs less than filling it with zeros.
   std::size_t end = line.size();
-  line.resize(end + run.size() + wordSize);
+  line.append(run);
+  line.append(wordSize, '\0');
   for (std::size_t at = 0;;) {
     copyPlainBytes<decode>(run, at, line.data(), end);
     if (at == run.size()) break;
