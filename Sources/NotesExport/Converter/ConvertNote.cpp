@@ -142,8 +142,8 @@ class Workspace {
     const Done done{*this};
     converter_.begin(attachments, html.size());
     tokenizer_.restart(html);
-    tokenizer_.goahead(false);
-    tokenizer_.goahead(true);
+    tokenizer_.goaheadAs<ConverterFeed>(false);
+    tokenizer_.goaheadAs<ConverterFeed>(true);
     tokenizer_.release();
     if (taken) std::string().swap(*taken);
     note.names = converter_.takeNames();
@@ -201,7 +201,8 @@ ConvertedNote convertNote(std::string_view html, std::string_view name, Attachme
   if (Workspace* workspace = html.size() < longestReusingBody ? Workspace::forThisThread() : nullptr)
     workspace->convertBody(html, attachments, note);
   else
-    convertBody(html.size(), attachments, note, [html](TokenSink& feed) { tokenizeHTMLInPlace(html, feed); });
+    convertBody(html.size(), attachments, note,
+                [html](ConverterFeed& feed) { tokenizeHTMLInPlace(html, feed); });
   finish(note, name);
   return note;
 }
@@ -213,7 +214,8 @@ ConvertedNote convertNote(std::string&& html, std::string_view name, AttachmentS
     workspace->convertBody(taken, attachments, note, &taken);
   } else {
     const std::size_t size = html.size();
-    convertBody(size, attachments, note, [&html](TokenSink& feed) { tokenizeHTML(std::move(html), feed); });
+    convertBody(size, attachments, note,
+                [&html](ConverterFeed& feed) { tokenizeHTML(std::move(html), feed); });
   }
   finish(note, name);
   return note;

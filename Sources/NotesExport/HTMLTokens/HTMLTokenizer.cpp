@@ -93,18 +93,14 @@ inline std::size_t lowerCaseNameBeforeEquals(std::string_view in, std::size_t fr
   return 0;
 }
 
-// pyLower of `name`, held in `scratch`.
-std::string_view lowered(std::string_view name, std::string& scratch) {
-  scratch = pyLower(name);
-  return scratch;
-}
-
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`. Inline, as
 // most names need no lowering.
 inline std::string_view loweredName(std::string_view in, std::size_t from, PlainName name,
                                     std::string& scratch) {
   const std::string_view text = in.substr(from, name.end - from);
-  return name.hasUpperCase ? lowered(text, scratch) : text;
+  if (!name.hasUpperCase) return text;
+  scratch = pyLower(text);
+  return scratch;
 }
 
 // An attribute's name lower-cased: a view of it when it holds nothing to lower (as the names Notes
@@ -118,28 +114,16 @@ std::string_view loweredAttributeName(std::string_view name, std::string& scratc
   return name;
 }
 
-// Script and style, whose contents are raw text, are the last kinds: one comparison tells them.
-static_assert(static_cast<std::size_t>(KnownTag::script) + 2 == knownTagCount &&
-              static_cast<std::size_t>(KnownTag::style) + 1 == knownTagCount);
-bool startsRawText(KnownTag kind) { return kind >= KnownTag::script; }
-
-// The place of the first "<" from `from` on, or the end of `in`: the first eight bytes are looked at
-// in place, since most texts between two tags are short ("\n", a word) and memchr costs a call.
-inline std::size_t nextLessThan(std::string_view in, std::size_t from) {
-  if (in.size() - from >= byteScan::wordSize) {
-    if (const byteScan::Word found = byteScan::equalBytes<'<'>(byteScan::load(in.data() + from)); found != 0)
-      return from + byteScan::firstMatch(found);
-    from += byteScan::wordSize;
-  }
-  const void* found = std::memchr(in.data() + from, '<', in.size() - from);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - in.data()) : in.size();
-}
-
 std::size_t searchedIndex(TokenizerPattern pattern) {
   return static_cast<std::size_t>(pattern) - static_cast<std::size_t>(TokenizerPattern::commentClose);
 }
 
 }  // namespace
+
+std::string_view HTMLTokenizer::lowered(std::string_view name, std::string& scratch) {
+  scratch = pyLower(name);
+  return scratch;
+}
 
 HTMLTokenizer::HTMLTokenizer(std::string html, TokenSink& sink)
     : owned_(decodeUTF8(std::move(html))), input_(owned_), sink_(sink), sinkDecodes_(sink.decodesTexts()) {}
@@ -212,78 +196,52 @@ inline std::ptrdiff_t HTMLTokenizer::parsePlainEndTag(std::size_t i) {
   return static_cast<std::ptrdiff_t>(name.end + 1);
 }
 
-void HTMLTokenizer::goahead(bool end) {
+void HTMLTokenizer::goahead(bool end) { goaheadAs<TokenSink>(end); }
+
+std::ptrdiff_t HTMLTokenizer::parseRawText(std::size_t i) {
+  const auto pattern =
+      rawTextTag_ == KnownTag::script ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
+  if (search(pattern, i) < 0) return -1;
+  const std::size_t j = matcher_.start();
+  if (i < j) emitText(i, j, false);
+  return static_cast<std::ptrdiff_t>(j);
+}
+
+std::ptrdiff_t HTMLTokenizer::parseMarkup(std::size_t i, bool end) {
   const std::string_view in(input_);
   const std::size_t n = in.size();
-  if (n == 0) return;  // most often the call with `end` true, after a body read whole
-  startTagEnd_.reset(input_);
-
-  std::size_t i = 0;
-  while (i < n) {
-    if (inRawText()) {
-      const auto pattern =
-          rawTextTag_ == KnownTag::script ? TokenizerPattern::scriptEnd : TokenizerPattern::styleEnd;
-      if (search(pattern, i) < 0) break;
-      const std::size_t j = matcher_.start();
-      if (i < j) emitText(i, j, false);
-      i = j;
-    } else if (in[i] != '<') {
-      // No text to scan when a tag follows the last one at once, as in "<div><b>".
-      const std::size_t j = nextLessThan(in, i);
-      emitText(i, j, true);
-      i = j;
-      if (i == n) break;
-    }
-
-    // Most tags: "<" or "</", a known name, ">". Told apart only to be handed on.
-    if (i + 1 < n) {
-      const bool endTag = in[i + 1] == '/';
-      const std::size_t nameStart = i + 1 + (endTag ? 1 : 0);
-      if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, nameStart);
-          known.tag != KnownTag::other) {
-        const std::string_view written = in.substr(nameStart, known.length);
-        const std::string_view name = known.hasUpperCase ? lowered(written, loweredName_) : written;
-        if (endTag) {
-          sink_.endTag(known.tag, name);
-          rawTextTag_ = KnownTag::other;
-        } else {
-          sink_.startTag(known.tag, name, {}, false);
-          if (startsRawText(known.tag)) rawTextTag_ = known.tag;
-        }
-        i = nameStart + known.length + 1;
-        continue;
-      }
-    }
-
-    std::ptrdiff_t k;
-    if (i + 1 < n && isASCIILetter(in[i + 1])) {
-      k = parseStartTag(i);
-    } else if (starts("</", i)) {
-      k = parsePlainEndTag(i);
-      if (k < 0) k = parseEndTag(i);
-    } else if (starts("<!--", i)) {
-      k = search(TokenizerPattern::commentClose, i + 4);
-    } else if (starts("<?", i)) {
-      k = pastGreaterThan(i + 2);
-    } else if (starts("<!", i)) {
-      k = parseDeclaration(i);
-    } else if (i + 1 < n) {
-      emitText(i, i + 1, false);
-      k = i + 1;
-    } else {
-      break;
-    }
-    if (k < 0) {
-      if (!end) break;
-      k = pastGreaterThan(i + 1);
-      if (k < 0) {
-        const std::size_t next = in.find('<', i + 1);
-        k = next == none ? i + 1 : next;
-      }
-      emitText(i, k, true);
-    }
-    i = k;
+  std::ptrdiff_t k;
+  if (i + 1 < n && isASCIILetter(in[i + 1])) {
+    k = parseStartTag(i);
+  } else if (starts("</", i)) {
+    k = parsePlainEndTag(i);
+    if (k < 0) k = parseEndTag(i);
+  } else if (starts("<!--", i)) {
+    k = search(TokenizerPattern::commentClose, i + 4);
+  } else if (starts("<?", i)) {
+    k = pastGreaterThan(i + 2);
+  } else if (starts("<!", i)) {
+    k = parseDeclaration(i);
+  } else if (i + 1 < n) {
+    emitText(i, i + 1, false);
+    k = static_cast<std::ptrdiff_t>(i + 1);
+  } else {
+    return -1;
   }
+  if (k < 0) {
+    if (!end) return -1;
+    k = pastGreaterThan(i + 1);
+    if (k < 0) {
+      const std::size_t next = in.find('<', i + 1);
+      k = static_cast<std::ptrdiff_t>(next == none ? i + 1 : next);
+    }
+    emitText(i, static_cast<std::size_t>(k), true);
+  }
+  return k;
+}
+
+void HTMLTokenizer::finishGoahead(std::size_t i, bool end) {
+  const std::size_t n = input_.size();
   if (end && i < n && !inRawText()) {
     emitText(i, n, true);
     i = n;
@@ -588,18 +546,6 @@ void HTMLTokenizer::emitCopiedText(std::string_view text, bool decode) {
   } else {
     sink_.text(text);  // nothing to decode, so no copy
   }
-}
-
-void tokenizeHTML(std::string html, TokenSink& sink) {
-  HTMLTokenizer tokenizer(std::move(html), sink);
-  tokenizer.goahead(false);
-  tokenizer.goahead(true);
-}
-
-void tokenizeHTMLInPlace(std::string_view html, TokenSink& sink) {
-  HTMLTokenizer tokenizer(html, sink, HTMLTokenizer::inPlace);
-  tokenizer.goahead(false);
-  tokenizer.goahead(true);
 }
 
 std::vector<HTMLToken> tokenizeHTML(std::string html) {

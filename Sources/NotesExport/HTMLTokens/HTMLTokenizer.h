@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ByteScan.h"
 #include "HTMLToken.h"
 #include "KnownTag.h"
 #include "StartTagEnd.h"
@@ -47,11 +49,23 @@ class HTMLTokenizer {
   // constructs and trailing text into text tokens (but never the text after an unclosed script or
   // style start tag). Call it with false, then with true.
   void goahead(bool end);
+  // The same, calling the sink as a `Sink`: the type of the sink given to the constructor, or a base
+  // of it. When it is final, the commonest tokens (texts, and known tags without attributes) reach
+  // it by direct calls, which may be inlined.
+  template <typename Sink>
+  void goaheadAs(bool end);
 
   // The tokens so far, when made without a sink.
   const std::vector<HTMLToken>& tokens() const { return ownTokens_.tokens; }
 
  private:
+  // The parts of goahead that call the sink only as a TokenSink. The markup at `i`, "<" and what
+  // follows, when it is not a known tag's (goahead has read those), with an incomplete one as text
+  // when `end` is true; the text of the script or style from `i` on. Each returns the position after
+  // what it consumed, or -1 where goahead stops. Then what is left once it stopped at `i`.
+  std::ptrdiff_t parseMarkup(std::size_t i, bool end);
+  std::ptrdiff_t parseRawText(std::size_t i);
+  void finishGoahead(std::size_t i, bool end);
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
   std::ptrdiff_t parseStartTag(std::size_t i);
   std::ptrdiff_t parseGeneralStartTag(std::size_t i);
@@ -83,14 +97,33 @@ class HTMLTokenizer {
   std::ptrdiff_t search(TokenizerPattern pattern, std::size_t from);
   bool matchAt(TokenizerPattern pattern, std::size_t at);
   // Inline, as most texts go to a sink that decodes them itself.
+  template <typename Sink = TokenSink>
   void emitText(std::size_t from, std::size_t to, bool decode) {
     const std::string_view text = input_.substr(from, to - from);
     if (decode && sinkDecodes_)
-      sink_.undecodedText(text);
+      static_cast<Sink&>(sink_).undecodedText(text);
     else
       emitCopiedText(text, decode);
   }
   void emitCopiedText(std::string_view text, bool decode);
+  // pyLower of `name`, held in `scratch`.
+  static std::string_view lowered(std::string_view name, std::string& scratch);
+  // The place of the first "<" from `from` on, or the end of `in`: the first eight bytes are looked
+  // at in place, since most texts between two tags are short ("\n", a word) and memchr costs a call.
+  static std::size_t nextLessThan(std::string_view in, std::size_t from) {
+    if (in.size() - from >= byteScan::wordSize) {
+      if (const byteScan::Word found = byteScan::equalBytes<'<'>(byteScan::load(in.data() + from));
+          found != 0)
+        return from + byteScan::firstMatch(found);
+      from += byteScan::wordSize;
+    }
+    const void* found = std::memchr(in.data() + from, '<', in.size() - from);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - in.data()) : in.size();
+  }
+  // Script and style, whose contents are raw text, are the last kinds: one comparison tells them.
+  static bool startsRawText(KnownTag kind) { return kind >= KnownTag::script; }
+  static_assert(static_cast<std::size_t>(KnownTag::script) + 2 == knownTagCount &&
+                static_cast<std::size_t>(KnownTag::style) + 1 == knownTagCount);
   // sink_.readsAttributes(kind), asked once for each kind.
   bool sinkReadsAttributes(KnownTag kind);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
@@ -149,11 +182,70 @@ class HTMLTokenizer {
   std::string loweredName_;
 };
 
-// The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, or
-// returned as a list.
-void tokenizeHTML(std::string html, TokenSink& sink);
+template <typename Sink>
+void HTMLTokenizer::goaheadAs(bool end) {
+  Sink& sink = static_cast<Sink&>(sink_);
+  const std::string_view in(input_);
+  const std::size_t n = in.size();
+  if (n == 0) return;  // most often the call with `end` true, after a body read whole
+  startTagEnd_.reset(input_);
+
+  std::size_t i = 0;
+  while (i < n) {
+    if (inRawText()) {
+      const std::ptrdiff_t j = parseRawText(i);
+      if (j < 0) break;
+      i = static_cast<std::size_t>(j);
+    } else if (in[i] != '<') {
+      // No text to scan when a tag follows the last one at once, as in "<div><b>".
+      const std::size_t j = nextLessThan(in, i);
+      emitText<Sink>(i, j, true);
+      i = j;
+      if (i == n) break;
+    }
+
+    // Most tags: "<" or "</", a known name, ">". Told apart only to be handed on.
+    if (i + 1 < n) {
+      const bool endTag = in[i + 1] == '/';
+      const std::size_t nameStart = i + 1 + (endTag ? 1 : 0);
+      if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, nameStart);
+          known.tag != KnownTag::other) {
+        const std::string_view written = in.substr(nameStart, known.length);
+        const std::string_view name = known.hasUpperCase ? lowered(written, loweredName_) : written;
+        if (endTag) {
+          sink.endTag(known.tag, name);
+          rawTextTag_ = KnownTag::other;
+        } else {
+          sink.startTag(known.tag, name, {}, false);
+          if (startsRawText(known.tag)) rawTextTag_ = known.tag;
+        }
+        i = nameStart + known.length + 1;
+        continue;
+      }
+    }
+
+    const std::ptrdiff_t k = parseMarkup(i, end);
+    if (k < 0) break;
+    i = static_cast<std::size_t>(k);
+  }
+  finishGoahead(i, end);
+}
+
+// The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, called
+// as its own type (as by goaheadAs), or returned as a list.
+template <typename Sink>
+void tokenizeHTML(std::string html, Sink& sink) {
+  HTMLTokenizer tokenizer(std::move(html), sink);
+  tokenizer.goaheadAs<Sink>(false);
+  tokenizer.goaheadAs<Sink>(true);
+}
 // The same without a copy of valid UTF-8: `html` is read where it lies.
-void tokenizeHTMLInPlace(std::string_view html, TokenSink& sink);
+template <typename Sink>
+void tokenizeHTMLInPlace(std::string_view html, Sink& sink) {
+  HTMLTokenizer tokenizer(html, sink, HTMLTokenizer::inPlace);
+  tokenizer.goaheadAs<Sink>(false);
+  tokenizer.goaheadAs<Sink>(true);
+}
 std::vector<HTMLToken> tokenizeHTML(std::string html);
 
 }  // namespace ombel
