@@ -50,20 +50,41 @@ void replaceSpacesFrom(std::string& line, std::size_t from) {
   line.resize(to);
 }
 
+// 0x80 in each byte of `word` that may change.
+template <bool decode>
+byteScan::Word matching(byteScan::Word word) {
+  return decode ? byteScan::matchingBytes<'\n', noBreakSpaceLead, '&'>(word)
+                : byteScan::matchingBytes<'\n', noBreakSpaceLead>(word);
+}
+
+// The place of the first byte of `run` that may change, or the run's end: eight bytes at a time,
+// and the last few with the word that ends the run, whose bytes of 0 match nothing.
+template <bool decode>
+std::size_t firstChange(std::string_view run) {
+  std::size_t at = 0;
+  for (; at + wordSize <= run.size(); at += wordSize)
+    if (const byteScan::Word matches = matching<decode>(byteScan::load(run.data() + at)))
+      return at + byteScan::firstMatch(matches);
+  if (at == run.size()) return at;
+  if (run.size() >= wordSize) {
+    const byteScan::Word last = byteScan::loadLast(run.data() + run.size(), run.size() - at);
+    const byteScan::Word matches = matching<decode>(last);
+    return matches != 0 ? at + byteScan::firstMatch(matches) : run.size();
+  }
+  while (at < run.size() && !changesInLine<decode>(run[at])) ++at;
+  return at;
+}
+
 // Writes `run` from `at` on into `line` from `end` on, up to the first byte that may change (which
 // is written too, as it is) or the run's end, and moves both places there. The line has room for a
 // whole word past the run's end: each word is stored whole as soon as it is read.
 template <bool decode>
 void copyPlainBytes(std::string_view run, std::size_t& at, char* line, std::size_t& end) {
-  const auto matching = [](byteScan::Word word) {
-    return decode ? byteScan::matchingBytes<'\n', noBreakSpaceLead, '&'>(word)
-                  : byteScan::matchingBytes<'\n', noBreakSpaceLead>(word);
-  };
   // Stores `word`, of which `count` bytes are the run's, and moves on to its first byte that may
   // change; true when there is one.
   const auto copied = [&](byteScan::Word word, std::size_t count) {
     byteScan::store(line + end, word);
-    const byteScan::Word matches = matching(word);
+    const byteScan::Word matches = matching<decode>(word);
     const std::size_t plain = matches != 0 ? byteScan::firstMatch(matches) : count;
     at += plain;
     end += plain;
@@ -85,15 +106,17 @@ void copyPlainBytes(std::string_view run, std::size_t& at, char* line, std::size
 
 template <bool decode>
 void appendLineTextOf(std::string& line, std::string_view run) {
-  // Room for the run and a word more: the text of a run is never longer than the run, but for the
-  // few references whose replacement is longer than they are, which make room of their own.
-  // The room is made as a copy of the run, which costs less than filling it with zeros.
+  // Most runs need no change: they are appended as they are, and read once to tell.
   std::size_t end = line.size();
   line.append(run);
+  std::size_t at = firstChange<decode>(run);
+  if (at == run.size()) return;
+  // Room for the run and a word more: the text of a run is never longer than the run, but for the
+  // few references whose replacement is longer than they are, which make room of their own. The
+  // bytes before the first that may change are in place already.
   line.append(wordSize, '\0');
-  for (std::size_t at = 0;;) {
-    copyPlainBytes<decode>(run, at, line.data(), end);
-    if (at == run.size()) break;
+  end += at;
+  for (;;) {
     // The byte at `at` is written at `end` as it is; what it stands for replaces it.
     if (run[at] == '\n') {
       line[end++] = ' ';
@@ -112,6 +135,8 @@ void appendLineTextOf(std::string& line, std::string_view run) {
       end = line.size();
       line.resize(end + (run.size() - at) + wordSize);
     }
+    copyPlainBytes<decode>(run, at, line.data(), end);
+    if (at == run.size()) break;
   }
   line.resize(end);
 }
@@ -150,13 +175,9 @@ void replaceNoBreakSpaces(std::string& text, std::size_t from) {
 void appendLineTextRun(std::string& line, std::string_view run, bool decode) {
   // A long run is read faster by memchr, even three times over, but each call costs its start and
   // each reference or no-break space in the run costs a call more: a sentence is read faster a word
-  // at a time. A run shorter than a word that needs no change is copied as it is, without making
-  // room first.
+  // at a time.
   constexpr std::size_t longRun = 256;
-  if (run.size() < wordSize &&
-      std::none_of(run.begin(), run.end(), decode ? changesInLine<true> : changesInLine<false>))
-    line += run;
-  else if (run.size() >= longRun)
+  if (run.size() >= longRun)
     appendLongLineText(line, run, decode);
   else
     decode ? appendLineTextOf<true>(line, run) : appendLineTextOf<false>(line, run);
