@@ -217,7 +217,7 @@ void NoteConverter::startOver() {
   buf_.startOver();
   lists_.startOver();
   emptyKeepingRoom(marks_);
-  href_.reset();
+  href_.startOver();
   emptyKeepingRoom(linkText_);
   emptyKeepingRoom(tableText_);
   emptyKeepingRoom(tableShapes_);
@@ -233,6 +233,12 @@ void NoteConverter::Pieces::startOver() {
   openings = 0;
   run = 0;
   noBreakSpaces = false;
+}
+
+void NoteConverter::OptionalText::startOver() {
+  static_assert(sizeof(OptionalText) == sizeof(text_) + sizeof(std::size_t), "a field to empty below");
+  holds_ = false;
+  emptyKeepingRoom(text_);
 }
 
 void NoteConverter::PendingPrefix::startOver() {
@@ -415,6 +421,14 @@ void NoteConverter::lineBreak() {
 
 void NoteConverter::appendTarget(std::string_view piece) { appendText(target(), piece); }
 
+void NoteConverter::appendTarget(std::initializer_list<std::string_view> parts) {
+  // All but the last part go straight to the text; the last one completes the piece.
+  Pieces& pieces = target();
+  const std::string_view* last = parts.end() - 1;
+  for (const std::string_view* part = parts.begin(); part != last; ++part) pieces.text += *part;
+  appendText(pieces, *last);
+}
+
 void NoteConverter::image(std::string_view src) {
   const std::optional<std::string> name = decodePicture(src, pictureBytes_);
   if (!name) return;
@@ -554,10 +568,7 @@ void NoteConverter::openLink(std::span<const AttributeView> attributes) {
 void NoteConverter::closeLink() {
   const std::string_view label = pyStrip(linkText_);
   if (href_ && !href_->empty() && !label.empty() && label != *href_) {
-    std::string link;
-    link.reserve(label.size() + href_->size() + 4);
-    link.append("[").append(label).append("](").append(*href_).append(")");
-    appendTarget(link);
+    appendTarget({"[", label, "](", *href_, ")"});
   } else if (href_ && !href_->empty()) {
     appendTarget(*href_);
   } else if (!label.empty()) {

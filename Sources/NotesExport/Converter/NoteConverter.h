@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +116,26 @@ class NoteConverter : private NoteConverterState {
     void startOver();
   };
 
+  // An optional text that keeps its room when it is reset: the target of the open link, which
+  // costs no allocation of its own from one link to the next.
+  class OptionalText {
+   public:
+    explicit operator bool() const { return holds_; }
+    const std::string& operator*() const { return text_; }
+    const std::string* operator->() const { return &text_; }
+    void emplace(std::string_view text) {
+      text_.assign(text);
+      holds_ = true;
+    }
+    void reset() { holds_ = false; }
+    // Resets it, keeping the room of its text up to keptRoom.
+    void startOver();
+
+   private:
+    std::string text_;
+    bool holds_ = false;
+  };
+
   // An open mark, a byte each: which mark, whether it wraps a heading (and is never written),
   // whether its opening piece is still the last piece of its target, and whether that is the cell.
   using OpenMark = std::uint8_t;
@@ -135,6 +156,8 @@ class NoteConverter : private NoteConverterState {
   void flush();
   void lineBreak();
   void appendTarget(std::string_view piece);
+  // Appends the text that `parts` make together as one piece, as appendTarget would.
+  void appendTarget(std::initializer_list<std::string_view> parts);
   void image(std::string_view src);
   void finishTable();
 
@@ -170,7 +193,7 @@ class NoteConverter : private NoteConverterState {
   Pieces buf_;
   ListStack lists_;
   std::vector<OpenMark> marks_;
-  std::optional<std::string> href_;
+  OptionalText href_;
   std::string linkText_;
   // The rows of the open table so far that hold some text, each as its cells joined with " | ",
   // then the open row from rowStart_ on; each kept row's length and cell count are variable-length
