@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,6 +240,26 @@ std::string randomText(std::mt19937& random) {
     text.append(random() % 40, "lt"[random() % 2]);
   }
   return text;
+}
+
+// Every number up to 0x3FF, which holds all of html._invalid_charrefs and the control codes it
+// drops, and a few past the surrogates and the last planes, in decimal and hexadecimal.
+TEST(PyUnescape, AgreesWithPythonOnNumericReferences) {
+  OMBEL_SKIP_WITHOUT_PYTHON();
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t number = 0; number <= 0x3FF; ++number) numbers.push_back(number);
+  for (const std::uint32_t number :
+       {0xD7FFu, 0xD800u, 0xDFFFu, 0xE000u, 0xFFFDu, 0xFFFEu, 0x10FFFFu, 0x110000u})
+    numbers.push_back(number);
+  std::vector<std::vector<std::string>> inputs;
+  for (const std::uint32_t number : numbers) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(number));
+    inputs.push_back({"a&#" + std::to_string(number) + ";b&#x" + hex + "c"});
+  }
+  const auto expected = testing::pythonResults("html.unescape(f[0])", inputs, "import html");
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    EXPECT_EQ(pyUnescape(inputs[i][0]), testing::fromHex(expected[i])) << "input: " << inputs[i][0];
 }
 
 TEST(PyUnescape, AgreesWithPythonOnRandomTexts) {

@@ -49,9 +49,12 @@ bool isDroppedCodePoint(std::uint32_t number) {
 // The replacement of a numeric reference to `number` (already capped just above 0x10FFFF).
 void appendNumericReplacement(std::string& out, std::uint32_t number) {
   if (number > 0x10FFFF) return appendScalar(out, replacementCharacter);
-  const auto& invalid = invalidCharrefs();
-  if (const auto found = invalid.find(number); found != invalid.end())
-    return appendScalar(out, found->second);
+  // invalidCharrefs holds 0x00, 0x0D and 0x80 to 0x9F only: most numbers need no look-up.
+  if (number == 0x00 || number == 0x0D || (number >= 0x80 && number <= 0x9F)) {
+    const auto& invalid = invalidCharrefs();
+    if (const auto found = invalid.find(number); found != invalid.end())
+      return appendScalar(out, found->second);
+  }
   if (number >= 0xD800 && number <= 0xDFFF) return appendScalar(out, replacementCharacter);
   if (isDroppedCodePoint(number)) return;
   appendScalar(out, number);
