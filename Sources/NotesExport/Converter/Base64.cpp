@@ -48,10 +48,12 @@ constexpr GroupTables groupTables = [] {
 constexpr std::size_t block = 16;
 using ByteVector = unsigned char __attribute__((vector_size(block)));
 using SignedByteVector = signed char __attribute__((vector_size(block)));
+using PairVector = std::uint16_t __attribute__((vector_size(block)));
 using GroupVector = std::uint32_t __attribute__((vector_size(block)));
 using HalfVector = std::uint64_t __attribute__((vector_size(block)));
 
-// A group's four characters are the bytes of one 32-bit lane, the first the lowest.
+// The wider lanes below hold the characters (or values) in order from their lowest byte on, as on
+// x86 and on ARM as Apple runs it.
 static_assert(std::endian::native == std::endian::little);
 
 // Where the first lane that is all ones stands in `lanes`, whose lanes are all ones or zero, or
@@ -87,11 +89,12 @@ ByteVector blockValues(ByteVector text, SignedByteVector& foreign) {
 
 // Stores the 12 bytes of the 16 values `values` at `output` and the next two bytes (garbage).
 void storeGroups(ByteVector values, char* output) {
-  // In each lane the four 6-bit values a, b, c, d (bits 0, 8, 16, 24 on) become the bytes
-  // a << 2 | b >> 4, b << 4 | c >> 2 and c << 6 | d, in that order from the lowest, and a zero byte.
-  const auto v = (GroupVector)values;
-  const GroupVector bytes = ((v << 2) & 0xFC) | ((v >> 12) & 0x03) | ((v << 4) & 0xF000) |
-                            ((v >> 10) & 0x0F00) | ((v << 6) & 0xC00000) | ((v >> 8) & 0x3F0000);
+  // Two values a, b to a 16-bit lane become 12 bits, a << 6 | b; two of those to a 32-bit lane the
+  // 24 bits of a group, whose bytes are then turned end for end, the highest first as it is written.
+  const auto values16 = (PairVector)values;
+  const auto pairs = (GroupVector)(((values16 & 0x3F) << 6) | (values16 >> 8));
+  const GroupVector group = ((pairs & 0xFFF) << 12) | (pairs >> 16);
+  const GroupVector bytes = (group >> 16) | (group & 0xFF00) | ((group & 0xFF) << 16);
   // Then each half of the block closes up its two groups into six bytes.
   const auto halves = (HalfVector)bytes;
   const HalfVector packed = (halves & 0xFFFFFF) | ((halves >> 8) & 0xFFFFFF000000);
