@@ -138,6 +138,12 @@ void appendMaybeDecoded(std::string& text, std::string_view piece, bool decode) 
     appendUnescaped(text, piece, ampersand);
 }
 
+// Appends a mark, or another piece of a few bytes, a byte at a time: cheaper than the call that
+// appending a text makes.
+void appendMark(std::string& text, std::string_view mark) {
+  for (const char c : mark) text += c;
+}
+
 // Appends `text` with each "|", which would end its cell, written "\\|" (pyReplacing): an ASCII byte
 // is always a whole scalar.
 void appendEscapingPipes(std::string& out, std::string_view text) {
@@ -521,7 +527,7 @@ void NoteConverter::endCodeBlock() {
 
 void NoteConverter::openMark(std::uint8_t mark) {
   Pieces& pieces = target();
-  pieces.text += markPairs[mark].opening;
+  appendMark(pieces.text, markPairs[mark].opening);
   ++pieces.count;
   ++pieces.openings;
   ++pieces.run;
@@ -649,7 +655,7 @@ void NoteConverter::endTable() {
 }
 
 void NoteConverter::append(Pieces& pieces, std::string_view piece) {
-  pieces.text += piece;
+  appendMark(pieces.text, piece);
   ++pieces.count;
   endRun(pieces);
 }
