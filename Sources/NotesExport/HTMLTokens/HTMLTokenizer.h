@@ -197,8 +197,10 @@ void HTMLTokenizer::goaheadAs(bool end) {
       if (j < 0) break;
       i = static_cast<std::size_t>(j);
     } else if (in[i] != '<') {
-      // No text to scan when a tag follows the last one at once, as in "<div><b>".
-      const std::size_t j = nextLessThan(in, i);
+      // No text to scan when a tag follows the last one at once, as in "<div><b>", and none to look
+      // at when one character stands between them, most often the "\n" after a block: a branch the
+      // processor foresees, where a look at the bytes would make it wait for them before it reads on.
+      const std::size_t j = i + 1 < n && in[i + 1] == '<' ? i + 1 : nextLessThan(in, i);
       emitText<Sink>(i, j, true);
       i = j;
       if (i == n) break;
