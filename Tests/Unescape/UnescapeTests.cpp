@@ -183,6 +183,7 @@ TEST(CommonReference, FindsTheFiveWrittenWholeAndNothingElse) {
     EXPECT_EQ(found.replacement, c.replacement) << c.text;
     if (c.length != 0) {
       EXPECT_EQ(entityTable().at(c.text.substr(c.ampersand + 1, c.length - 1)), c.replacement) << c.text;
+      EXPECT_EQ(found.lineByte, c.replacement == "\u00A0" ? ' ' : c.replacement[0]) << c.text;
     }
   }
 }

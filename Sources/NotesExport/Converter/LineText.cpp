@@ -126,7 +126,7 @@ void appendLineTextOf(std::string& line, std::string_view run) {
       line[end++] = noBreak ? ' ' : noBreakSpaceLead;
       at += noBreak ? 2 : 1;
     } else if (const CommonReference common = commonReference(run, at); common.length != 0) {
-      line[end++] = common.replacement.size() == 1 ? common.replacement[0] : ' ';
+      line[end++] = common.lineByte;
       at += common.length;
     } else {
       line.resize(end);

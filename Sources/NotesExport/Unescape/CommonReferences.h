@@ -15,10 +15,12 @@
 namespace ombel {
 
 // A reference's replacement, as entityTable has it, and its length with the "&"; a length of 0
-// when there is no common reference.
+// when there is no common reference. `lineByte` is what stands for it in a line of text, where
+// U+00A0 becomes a space: its replacement's one byte, or the space of "&nbsp;".
 struct CommonReference {
   std::string_view replacement;
   std::size_t length = 0;
+  char lineByte = 0;
 };
 
 namespace commonReferences {
@@ -57,7 +59,7 @@ constexpr std::array<Entry, 32> entries = [] {
     table[slot(name[0])] = {name,
                             word(name),
                             word(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF").substr(0, name.size())),
-                            {replacement, name.size() + 1}};
+                            {replacement, name.size() + 1, replacement.size() == 1 ? replacement[0] : ' '}};
   return table;
 }();
 
