@@ -446,20 +446,21 @@ void NoteConverter::image(std::string_view src) {
 
 // Reached only through endTable, which has ended the open row.
 void NoteConverter::finishTable() {
-  const std::string text = std::exchange(tableText_, {});
-  const std::string shapes = std::exchange(tableShapes_, {});
   const std::size_t width = std::exchange(tableWidth_, 0);
   const bool open = std::exchange(tableOpen_, false);
-  if (!open || shapes.empty()) return;
+  const std::string_view text = tableText_, shapes = tableShapes_;
   std::size_t offset = 0;
-  for (std::size_t at = 0, row = 0; at < shapes.size(); ++row) {
+  for (std::size_t at = 0, row = 0; open && at < shapes.size(); ++row) {
     const std::size_t length = readNumber(shapes, at);
     const std::size_t cells = readNumber(shapes, at);
     // Short rows are padded with empty cells up to the width.
-    lines_.appendRepeating({"| ", std::string_view(text).substr(offset, length)}, " | ", width - cells, " |");
+    lines_.appendRepeating({"| ", text.substr(offset, length)}, " | ", width - cells, " |");
     if (row == 0) lines_.appendRepeating({"|"}, "---|", width, {});
     offset += length;
   }
+  // Emptied, the texts keep their room for the next table.
+  tableText_.clear();
+  tableShapes_.clear();
 }
 
 void NoteConverter::writePendingHeading() {
@@ -519,7 +520,14 @@ void NoteConverter::endCodeBlock() {
   // A stray end tag closes nothing: a fence written for it would open a code block that runs to the
   // end of the note.
   if (pre_ == 0) return;
-  for (const std::string_view line : pySplit(pyRStrip(buf_.text, "\n"), U'\n')) lines_.append({line});
+  // pySplit on "\n", a line at a time.
+  const std::string_view code = pyRStrip(buf_.text, "\n");
+  for (std::size_t start = 0;;) {
+    const std::size_t end = code.find('\n', start);
+    lines_.append({code.substr(start, end - start)});
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
   lines_.append({codeFence});
   emptied(buf_);
   --pre_;
