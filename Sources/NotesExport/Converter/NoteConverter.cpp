@@ -138,6 +138,12 @@ void appendMaybeDecoded(std::string& text, std::string_view piece, bool decode) 
     appendUnescaped(text, piece, ampersand);
 }
 
+// Whether `text` ends in a printable ASCII character, which pyRStrip leaves, as it leaves the text:
+// most lines do, and need no call to strip them.
+bool endsInPrintableASCII(std::string_view text) {
+  return !text.empty() && text.back() > ' ' && text.back() < 0x7F;
+}
+
 // Appends a mark, or another piece of a few bytes, a byte at a time: cheaper than the call that
 // appending a text makes.
 void appendMark(std::string& text, std::string_view mark) {
@@ -396,7 +402,9 @@ void NoteConverter::flush() {
   // Often all there is: the space left by the line feed between two blocks, which strips to nothing.
   const bool oneSpace = buf_.text.size() == 1 && buf_.text[0] == ' ';
   if (buf_.noBreakSpaces) replaceNoBreakSpaces(buf_.text);
-  const std::string_view t = oneSpace ? std::string_view(buf_.text).substr(0, 0) : pyRStrip(buf_.text);
+  const std::string_view t = oneSpace                          ? std::string_view(buf_.text).substr(0, 0)
+                             : endsInPrintableASCII(buf_.text) ? std::string_view(buf_.text)
+                                                               : pyRStrip(buf_.text);
   const PendingPrefix& prefix = pendingPrefix_;
   // Most lines are plain: no marker, quote or heading goes in front of their text.
   if (prefix.empty() && heading_ == 0 && quote_ == 0) {
@@ -677,6 +685,7 @@ void NoteConverter::appendText(Pieces& pieces, std::string_view piece, bool deco
 
 // Something other than an opening mark went last: no open mark's opening piece is last any more.
 void NoteConverter::endRun(Pieces& pieces) {
+  if (pieces.run == 0) return;  // most often: text followed text
   const bool cell = &pieces == &cell_;
   for (std::size_t at = marks_.size(); pieces.run > 0 && at > 0; --at) {
     OpenMark& mark = marks_[at - 1];
