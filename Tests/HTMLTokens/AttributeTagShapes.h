@@ -109,6 +109,36 @@ inline std::vector<std::string> attributeTagShapes() {
       "<a href=x\u0085>",
       "<a href=caf\u00E9>",
       "<a href=\u00E9>",
+      // Double-quoted values of lengths about the words they are looked at in, with an "&" before,
+      // in or after the word of the closing quote; names whose "=" ends the word.
+      R"(<li class="abcdefg">)",
+      R"(<li class="abcdefgh">)",
+      R"(<li class="abcdefghijklmnopqrstuvwxyz01234">)",
+      R"(<li class="abcdefghijklmnopqrstuvwxyz012345">)",
+      R"(<li class="abcdefghijklmnopqrstuvwxyz0123456789&amp;">)",
+      R"(<li class="abcdefghij&amp;klmnopqrstuvwxyz0123456789">)",
+      R"(<li class="abcdefghijklmnopqrstuvwxyz012345&lt;">)",
+      R"(<li class="x" a="&amp;y">)",
+      R"(<li class="x">&amp;)",
+      R"(<li class="&amp;">)",
+      R"(<li abcdefg="x" abcdefgh="y">)",
+      R"(<ul class="a" class="b&amp;c" class="d">)",
+      R"(<ul class="a&lt;" id="b&gt;" class="c">)",
+      R"(<h1 class="x" id="&amp;">)",
+      R"(<br class="x"/>)",
+      R"(<li class="x"/ >)",
+      R"(<li class"x">)",
+      R"(<li clasS="x">)",
+      R"(<li c1="x">)",
+      R"(<li class="x"id="y">)",
+      R"(<li class="a b" >)",
+      // More attributes than are kept without the patterns' help.
+      [] {
+        std::string tag = "<li";
+        for (char a = 'a'; a <= 'c'; ++a)
+          for (char b = 'a'; b <= 'z'; ++b) tag += std::string(" ") + a + b + "=\"" + b + "&amp;\"";
+        return tag + ">";
+      }(),
       // Values that hold what ends a tag or an attribute.
       R"(<a title="a>b=c">)",
       R"(<a title="/>">)",

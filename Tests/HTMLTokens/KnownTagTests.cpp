@@ -122,7 +122,50 @@ TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
     EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
   }
   EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaaaa", 3).tag, KnownTag::li);
-  EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaa", 3).tag, KnownTag::other);  // too near the end
+  // Near the end of a text of eight bytes or more, with nothing or only a few bytes after the ">".
+  EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaa", 3).tag, KnownTag::li);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</ul>", 6).tag, KnownTag::ul);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</Ul>", 6).hasUpperCase, true);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</ul>\n", 6).length, 2u);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</blockquote>", 15).tag, KnownTag::other);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</ul", 6).tag, KnownTag::other);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</u", 6).tag, KnownTag::other);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</ulx>", 6).tag, KnownTag::other);
+  EXPECT_EQ(knownNameBeforeGreaterThan("text</b", 7).tag, KnownTag::other);
+  EXPECT_EQ(knownNameBeforeGreaterThan("a</b>", 3).tag, KnownTag::other);  // fewer than eight bytes
+}
+
+// A name followed by a space, as the tags with attributes write it.
+TEST(KnownTag, TellsAKnownNameBeforeASpaceFromOneWord) {
+  struct SpaceCase {
+    std::string text;
+    KnownTag tag;
+    std::size_t length;
+    bool hasUpperCase;
+  };
+  const std::vector<SpaceCase> cases{
+      {R"(li class="x">)", KnownTag::li, 2, false},
+      {R"(ul class="checklist">)", KnownTag::ul, 2, false},
+      {R"(Img src="a">)", KnownTag::img, 3, true},
+      {"strong x", KnownTag::strong, 6, false},
+      {"h1 id=x>", KnownTag::h1, 2, false},
+      {"span x=1>", KnownTag::other, 0, false},
+      {"li>aaaaaa", KnownTag::other, 0, false},
+      {"li	class=x>", KnownTag::other, 0, false},
+      {"lix y=1>", KnownTag::other, 0, false},
+      {" li x=1>", KnownTag::other, 0, false},
+      {"l> x=1>aa", KnownTag::other, 0, false},
+      {"h x=1>aa", KnownTag::other, 0, false},
+      {"strongxy z", KnownTag::other, 0, false},
+      {"li x", KnownTag::other, 0, false},  // fewer than eight bytes
+  };
+  for (const SpaceCase& c : cases) {
+    const NameBeforeGreaterThan known = knownNameBeforeSpace(c.text, 0);
+    EXPECT_EQ(known.tag, c.tag) << testing::quotedText(c.text);
+    if (c.tag == KnownTag::other) continue;
+    EXPECT_EQ(known.length, c.length) << testing::quotedText(c.text);
+    EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
+  }
 }
 
 // Records what the tokenizer hands with each tag.

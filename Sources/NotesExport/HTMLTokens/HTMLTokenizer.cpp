@@ -69,30 +69,6 @@ PlainName plainName(std::string_view in, std::size_t from, std::uint8_t classes 
   return {at, (seen & upperCase) != 0};
 }
 
-// The length of a name of lower-case ASCII letters at `from` that an "=" follows within the eight
-// bytes from `from`, told from those bytes at once; 0 when there is no such name (there may still be
-// a longer one, or one with other characters, for plainName to read).
-inline std::size_t lowerCaseNameBeforeEquals(std::string_view in, std::size_t from) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (in.size() - from < sizeof(std::uint64_t)) return 0;
-    const std::uint64_t word = byteScan::load(in.data() + from);
-    const std::uint64_t equalsSigns = byteScan::equalBytes<'='>(word);
-    if (equalsSigns == 0) return 0;
-    const std::size_t length = byteScan::firstMatch(equalsSigns);
-    if (length == 0) return 0;
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highBits = ones * 0x80;
-    // Each byte's high bit is set when it is an ASCII byte from "a" to "z": no sum carries into the
-    // next byte, as the high bits are cleared first.
-    const std::uint64_t low = word & ~highBits;
-    const std::uint64_t lowerCase =
-        (low + ones * (0x80 - 'a')) & ~(low + ones * (0x80 - 'z' - 1)) & ~word & highBits;
-    const std::uint64_t wanted = highBits & ((std::uint64_t{1} << (8 * length)) - 1);
-    return (lowerCase & wanted) == wanted ? length : 0;
-  }
-  return 0;
-}
-
 // The name from `from` to name.end: a view into `in`, or its lowered copy in `scratch`. Inline, as
 // most names need no lowering.
 inline std::string_view loweredName(std::string_view in, std::size_t from, PlainName name,
@@ -431,9 +407,9 @@ void HTMLTokenizer::addAttribute(KnownTag tag, std::string_view name, std::optio
   setValue(added);
 }
 
-bool HTMLTokenizer::sinkReadsAttributes(KnownTag kind) {
+bool HTMLTokenizer::askSinkReadsAttributes(KnownTag kind) {
   std::int8_t& reads = sinkReadsAttributes_[static_cast<std::size_t>(kind)];
-  if (reads < 0) reads = sink_.readsAttributes(kind) ? 1 : 0;
+  reads = sink_.readsAttributes(kind) ? 1 : 0;
   return reads != 0;
 }
 

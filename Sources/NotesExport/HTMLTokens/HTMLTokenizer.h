@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "StartTagEnd.h"
 #include "TokenSink.h"
 #include "TokenizerPatterns.h"
+#include "Unescape.h"
 
 namespace ombel {
 
@@ -50,8 +53,8 @@ class HTMLTokenizer {
   // style start tag). Call it with false, then with true.
   void goahead(bool end);
   // The same, calling the sink as a `Sink`: the type of the sink given to the constructor, or a base
-  // of it. When it is final, the commonest tokens (texts, and known tags without attributes) reach
-  // it by direct calls, which may be inlined.
+  // of it. When it is final, the commonest tokens (texts, known tags without attributes, and known
+  // ones with attributes as Notes writes them) reach it by direct calls, which may be inlined.
   template <typename Sink>
   void goaheadAs(bool end);
 
@@ -120,12 +123,71 @@ class HTMLTokenizer {
     const void* found = std::memchr(in.data() + from, '<', in.size() - from);
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - in.data()) : in.size();
   }
+  // The start tags Notes writes with attributes, when their tag is known: "<", a known lower-case
+  // name, a space, then attributes name="value" of lower-case ASCII names after spaces, spaces and
+  // ">" or "/>". Handed to the sink as parsePlainStartTag would hand them; any other shape returns -1
+  // having handed nothing on, and is left to parseMarkup. Out of line: inlined, it costs goaheadAs's
+  // loop over the commoner tags more than the call saves.
+  template <typename Sink>
+  std::ptrdiff_t parseAttributeTagAs(std::size_t i);
+  // The length of a name of lower-case ASCII letters at `from` that an "=" follows within the eight
+  // bytes from `from`, told from those bytes at once; 0 when there is no such name (there may still
+  // be a longer one, or one with other characters).
+  static std::size_t lowerCaseNameBeforeEquals(std::string_view in, std::size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (in.size() - from < sizeof(std::uint64_t)) return 0;
+      const std::uint64_t word = byteScan::load(in.data() + from);
+      const std::uint64_t equalsSigns = byteScan::equalBytes<'='>(word);
+      if (equalsSigns == 0) return 0;
+      const std::size_t length = byteScan::firstMatch(equalsSigns);
+      if (length == 0) return 0;
+      constexpr std::uint64_t ones = 0x0101010101010101;
+      constexpr std::uint64_t highBits = ones * 0x80;
+      // Each byte's high bit is set when it is an ASCII byte from "a" to "z": no sum carries into
+      // the next byte, as the high bits are cleared first.
+      const std::uint64_t low = word & ~highBits;
+      const std::uint64_t lowerCase =
+          (low + ones * (0x80 - 'a')) & ~(low + ones * (0x80 - 'z' - 1)) & ~word & highBits;
+      const std::uint64_t wanted = highBits & ((std::uint64_t{1} << (8 * length)) - 1);
+      return (lowerCase & wanted) == wanted ? length : 0;
+    }
+    return 0;
+  }
+  // The place of the first '"' at or after `from` in `in`, or npos, and whether an "&" stands
+  // before it: a short value is looked at eight bytes at a time for both at once, a long one by
+  // memchr.
+  struct QuotedValue {
+    std::size_t close;
+    bool hasAmpersand;
+  };
+  static QuotedValue doubleQuotedValue(std::string_view in, std::size_t from) {
+    bool hasAmpersand = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (int words = 0; words < 4 && in.size() - from >= byteScan::wordSize; ++words) {
+        const byteScan::Word word = byteScan::load(in.data() + from);
+        const byteScan::Word ampersands = byteScan::equalBytes<'&'>(word);
+        if (const byteScan::Word quotes = byteScan::equalBytes<'"'>(word); quotes != 0)
+          return {from + byteScan::firstMatch(quotes),
+                  hasAmpersand || (ampersands & ((quotes & (~quotes + 1)) - 1)) != 0};
+        hasAmpersand |= ampersands != 0;
+        from += byteScan::wordSize;
+      }
+    }
+    const void* found = std::memchr(in.data() + from, '"', in.size() - from);
+    if (!found) return {std::string_view::npos, false};
+    const auto close = static_cast<std::size_t>(static_cast<const char*>(found) - in.data());
+    return {close, hasAmpersand || std::memchr(in.data() + from, '&', close - from) != nullptr};
+  }
   // Script and style, whose contents are raw text, are the last kinds: one comparison tells them.
   static bool startsRawText(KnownTag kind) { return kind >= KnownTag::script; }
   static_assert(static_cast<std::size_t>(KnownTag::script) + 2 == knownTagCount &&
                 static_cast<std::size_t>(KnownTag::style) + 1 == knownTagCount);
   // sink_.readsAttributes(kind), asked once for each kind.
-  bool sinkReadsAttributes(KnownTag kind);
+  bool sinkReadsAttributes(KnownTag kind) {
+    const std::int8_t reads = sinkReadsAttributes_[static_cast<std::size_t>(kind)];
+    return reads < 0 ? askSinkReadsAttributes(kind) : reads != 0;
+  }
+  bool askSinkReadsAttributes(KnownTag kind);
   // Adds an attribute to the tag's attributes as the sink asks; the value is still undecoded.
   void addAttribute(KnownTag tag, std::string_view name, std::optional<std::string_view> value);
   // An attribute of the tag being read: its name where it lies in the input, or lowered in ownName;
@@ -224,6 +286,11 @@ void HTMLTokenizer::goaheadAs(bool end) {
         i = nameStart + known.length + 1;
         continue;
       }
+      if (!endTag)
+        if (const std::ptrdiff_t k = parseAttributeTagAs<Sink>(i); k >= 0) {
+          i = static_cast<std::size_t>(k);
+          continue;
+        }
     }
 
     const std::ptrdiff_t k = parseMarkup(i, end);
@@ -231,6 +298,82 @@ void HTMLTokenizer::goaheadAs(bool end) {
     i = static_cast<std::size_t>(k);
   }
   finishGoahead(i, end);
+}
+
+template <typename Sink>
+[[gnu::noinline]] std::ptrdiff_t HTMLTokenizer::parseAttributeTagAs(std::size_t i) {
+  const std::string_view in(input_);
+  const char* const data = in.data();
+  const std::size_t n = in.size();
+  const NameBeforeGreaterThan known = knownNameBeforeSpace(in, i + 1);
+  if (known.tag == KnownTag::other || known.hasUpperCase) return -1;
+  Sink& sink = static_cast<Sink&>(sink_);
+  const KnownTag kind = known.tag;
+  const bool readsAttributes = sinkReadsAttributes(kind);
+  // The attributes kept so far, in attributeViews_, their values still as written; bit k of
+  // ampersands is set when the kth holds an "&" to decode once the tag is known to have this shape.
+  std::size_t kept = 0;
+  std::uint64_t ampersands = 0;
+  std::size_t at = i + 1 + known.length;
+  for (;;) {
+    const std::size_t spaces = at;
+    while (at < n && data[at] == ' ') ++at;
+    if (at == n) return -1;
+    if (data[at] == '>') break;
+    if (data[at] == '/') {
+      if (at + 1 < n && data[at + 1] == '>') break;
+      return -1;
+    }
+    if (at == spaces) return -1;
+    const std::size_t nameLength = lowerCaseNameBeforeEquals(in, at);
+    if (nameLength == 0) return -1;
+    const std::size_t valueStart = at + nameLength + 2;
+    if (valueStart > n || data[valueStart - 1] != '"') return -1;
+    const QuotedValue value = doubleQuotedValue(in, valueStart);
+    if (value.close == std::string_view::npos) return -1;
+    const std::string_view name(data + at, nameLength);
+    at = value.close + 1;
+    if (!readsAttributes) continue;
+    const AttributeUse use = sink.attributeUse(kind, name);
+    if (use == AttributeUse::skip) continue;
+    const AttributeView view{name, std::string_view(data + valueStart, value.close - valueStart)};
+    std::size_t place = kept;
+    if (use == AttributeUse::keepLast)
+      for (std::size_t earlier = 0; earlier < kept; ++earlier)
+        if (attributeViews_[earlier].name == name) {
+          place = earlier;
+          break;
+        }
+    if (place == kept) {
+      if (kept == 64) return -1;  // more than ampersands can tell of
+      if (kept == attributeViews_.size())
+        attributeViews_.push_back(view);
+      else
+        attributeViews_[kept] = view;
+      ++kept;
+    } else {
+      attributeViews_[place].value = view.value;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << place;
+    ampersands = value.hasAmpersand ? ampersands | bit : ampersands & ~bit;
+  }
+  const bool selfClosing = data[at] == '/';
+  if (ampersands != 0) {
+    // None of the views points into decodedValues_ until it has all the room it needs.
+    if (decodedValues_.size() < kept) decodedValues_.resize(kept);
+    for (std::size_t place = 0; place < kept; ++place)
+      if ((ampersands >> place & 1) != 0) {
+        const std::string_view value = *attributeViews_[place].value;
+        std::string& decoded = decodedValues_[place];
+        decoded.clear();
+        appendUnescaped(decoded, value, value.find('&'));
+        attributeViews_[place].value = decoded;
+      }
+  }
+  sink.startTag(kind, in.substr(i + 1, known.length),
+                std::span<const AttributeView>(attributeViews_.data(), kept), selfClosing);
+  if (!selfClosing && startsRawText(kind)) rawTextTag_ = kind;
+  return static_cast<std::ptrdiff_t>(at + (selfClosing ? 2 : 1));
 }
 
 // The tokens of a whole body, through goahead(false), then goahead(true): handed to `sink`, called

@@ -58,14 +58,17 @@ inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size
 
 // The name of a known tag (not other) followed by ">" at `from` in `text`, of up to seven ASCII
 // letters and digits: its tag, its length and whether it holds upper-case letters. Told from the
-// eight bytes at `from` at once, without a scan; the tag is other when they hold no such name (there
-// may still be the name of another tag, or a known one that ends too near the text's end).
+// eight bytes at `from` at once, without a scan (those left and bytes of 0 after them near the end);
+// the tag is other when they hold no such name (there may still be the name of another tag, or a
+// known one in a text of fewer than eight bytes).
 struct NameBeforeGreaterThan {
   KnownTag tag = KnownTag::other;
   std::size_t length = 0;
   bool hasUpperCase = false;
 };
 inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from);
+// The same for a name followed by a space, as in a tag with attributes: "li class=".
+inline NameBeforeGreaterThan knownNameBeforeSpace(std::string_view text, std::size_t from);
 
 // What knownASCIITag looks names up in, inline since the tokenizer asks it of every tag. A name of up
 // to seven bytes is a key: its bytes from the lowest on, then a ">", as the name is written before
@@ -107,25 +110,51 @@ inline KnownTag knownASCIITag(std::string_view text, std::size_t from, std::size
   return knownASCIITagByBytes(text, from, length);
 }
 
+namespace knownTags {
+
+// knownNameBeforeGreaterThan of the eight bytes `word`, whose first byte equal to `end` ends the
+// name as a ">" would.
+template <char end>
+inline NameBeforeGreaterThan knownNameInWord(std::uint64_t word) {
+  const std::uint64_t ends = byteScan::equalBytes<end>(word);
+  if (ends == 0) return {};
+  // The bytes up to the first end and that one: the lowest bit of ends is its high bit, and twice
+  // that bit less one is all the bits below its byte's end (all of them for the last byte).
+  static_assert(longestKeyed == sizeof(std::uint64_t) - 1);
+  const std::uint64_t mask = (ends & (~ends + 1)) * 2 - 1;
+  const std::size_t length = byteScan::firstMatch(ends);
+  std::uint64_t written = word & mask;
+  if constexpr (end != '>') written = (written & (mask >> 8)) | std::uint64_t{'>'} << (8 * length);
+  // With 0x20 set, a byte is a letter of a known name when it is that letter in either case, but
+  // also a digit when it is the control character 0x20 below it: only the letters may differ. A
+  // ">" has 0x20 set already.
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  const Slot& slot = slots[slotOf(written | ((ones * 0x20) & mask))];
+  if ((written | slot.letters) != slot.key) return {};
+  return {slot.tag, length, written != slot.key};
+}
+
+}  // namespace knownTags
+
 inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from) {
-  using namespace knownTags;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t left = text.size() - from;
+    std::uint64_t word;
+    if (left >= sizeof(std::uint64_t))
+      word = byteScan::load(text.data() + from);
+    else if (left > 0 && text.size() >= sizeof(std::uint64_t))
+      word = byteScan::loadLast(text.data() + text.size(), left);  // as the last end tag of most bodies
+    else
+      return {};
+    return knownTags::knownNameInWord<'>'>(word);
+  }
+  return {};
+}
+
+inline NameBeforeGreaterThan knownNameBeforeSpace(std::string_view text, std::size_t from) {
   if constexpr (std::endian::native == std::endian::little) {
     if (text.size() - from < sizeof(std::uint64_t)) return {};
-    const std::uint64_t word = byteScan::load(text.data() + from);
-    const std::uint64_t greaterThans = byteScan::equalBytes<'>'>(word);
-    if (greaterThans == 0) return {};
-    // The bytes up to the first ">" and that one: the lowest bit of greaterThans is its high bit, and
-    // twice that bit less one is all the bits below its byte's end (all of them for the last byte).
-    static_assert(longestKeyed == sizeof(std::uint64_t) - 1);
-    const std::uint64_t mask = (greaterThans & (~greaterThans + 1)) * 2 - 1;
-    const std::uint64_t written = word & mask;
-    // With 0x20 set, a byte is a letter of a known name when it is that letter in either case, but
-    // also a digit when it is the control character 0x20 below it: only the letters may differ. A
-    // ">" has 0x20 set already.
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    const Slot& slot = slots[slotOf(written | ((ones * 0x20) & mask))];
-    if ((written | slot.letters) != slot.key) return {};
-    return {slot.tag, byteScan::firstMatch(greaterThans), written != slot.key};
+    return knownTags::knownNameInWord<' '>(byteScan::load(text.data() + from));
   }
   return {};
 }
