@@ -113,6 +113,10 @@ inline std::vector<std::string> attributeTagShapes() {
       // in or after the word of the closing quote; names whose "=" ends the word.
       R"(<li class="abcdefg">)",
       R"(<li class="abcdefgh">)",
+      R"(<li class="abcdefghijklmno">)",
+      R"(<li class="abcdefghijklmnop">)",
+      R"(<li class="abcdefghij&amp;">)",
+      R"(<li class="abcdefghijklmnop&amp;">)",
       R"(<li class="abcdefghijklmnopqrstuvwxyz01234">)",
       R"(<li class="abcdefghijklmnopqrstuvwxyz012345">)",
       R"(<li class="abcdefghijklmnopqrstuvwxyz0123456789&amp;">)",

@@ -154,8 +154,8 @@ class HTMLTokenizer {
     return 0;
   }
   // The place of the first '"' at or after `from` in `in`, or npos, and whether an "&" stands
-  // before it: a short value is looked at eight bytes at a time for both at once, a long one by
-  // memchr.
+  // before it: a value of up to fifteen bytes is looked at eight at a time for both at once, a
+  // longer one by memchr.
   struct QuotedValue {
     std::size_t close;
     bool hasAmpersand;
@@ -163,7 +163,7 @@ class HTMLTokenizer {
   static QuotedValue doubleQuotedValue(std::string_view in, std::size_t from) {
     bool hasAmpersand = false;
     if constexpr (std::endian::native == std::endian::little) {
-      for (int words = 0; words < 4 && in.size() - from >= byteScan::wordSize; ++words) {
+      for (int words = 0; words < 2 && in.size() - from >= byteScan::wordSize; ++words) {
         const byteScan::Word word = byteScan::load(in.data() + from);
         const byteScan::Word ampersands = byteScan::equalBytes<'&'>(word);
         if (const byteScan::Word quotes = byteScan::equalBytes<'"'>(word); quotes != 0)
@@ -274,7 +274,7 @@ void HTMLTokenizer::goaheadAs(bool end) {
       const std::size_t nameStart = i + 1 + (endTag ? 1 : 0);
       if (const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(in, nameStart);
           known.tag != KnownTag::other) {
-        const std::string_view written = in.substr(nameStart, known.length);
+        const std::string_view written(in.data() + nameStart, known.length);
         const std::string_view name = known.hasUpperCase ? lowered(written, loweredName_) : written;
         if (endTag) {
           sink.endTag(known.tag, name);
@@ -286,7 +286,9 @@ void HTMLTokenizer::goaheadAs(bool end) {
         i = nameStart + known.length + 1;
         continue;
       }
-      if (!endTag)
+      // A known name with attributes has a space within the same eight bytes.
+      if (!endTag && n - nameStart >= byteScan::wordSize &&
+          byteScan::equalBytes<' '>(byteScan::load(in.data() + nameStart)) != 0)
         if (const std::ptrdiff_t k = parseAttributeTagAs<Sink>(i); k >= 0) {
           i = static_cast<std::size_t>(k);
           continue;

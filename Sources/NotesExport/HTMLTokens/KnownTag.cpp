@@ -64,6 +64,16 @@ KnownTag knownASCIITagByBytes(std::string_view text, std::size_t from, std::size
   return knownTagOf<true>(text.substr(from, length));
 }
 
+NameBeforeGreaterThan knownNameNearEnd(std::string_view text, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t left = text.size() - from;
+    // The bytes left as the first of a word, and 0 after them: no 0 is a ">" or a name's.
+    if (left == 0 || text.size() < sizeof(std::uint64_t)) return {};
+    return knownNameInWord<'>'>(byteScan::loadLast(text.data() + text.size(), left));
+  }
+  return {};
+}
+
 }  // namespace ombel::knownTags
 
 namespace ombel {

@@ -122,31 +122,29 @@ inline NameBeforeGreaterThan knownNameInWord(std::uint64_t word) {
   // that bit less one is all the bits below its byte's end (all of them for the last byte).
   static_assert(longestKeyed == sizeof(std::uint64_t) - 1);
   const std::uint64_t mask = (ends & (~ends + 1)) * 2 - 1;
-  const std::size_t length = byteScan::firstMatch(ends);
   std::uint64_t written = word & mask;
-  if constexpr (end != '>') written = (written & (mask >> 8)) | std::uint64_t{'>'} << (8 * length);
+  if constexpr (end != '>')
+    written = (written & (mask >> 8)) | std::uint64_t{'>'} << (8 * byteScan::firstMatch(ends));
   // With 0x20 set, a byte is a letter of a known name when it is that letter in either case, but
   // also a digit when it is the control character 0x20 below it: only the letters may differ. A
   // ">" has 0x20 set already.
   constexpr std::uint64_t ones = 0x0101010101010101;
   const Slot& slot = slots[slotOf(written | ((ones * 0x20) & mask))];
   if ((written | slot.letters) != slot.key) return {};
-  return {slot.tag, length, written != slot.key};
+  return {slot.tag, byteScan::firstMatch(ends), written != slot.key};
 }
+
+// knownNameBeforeGreaterThan of the fewer than eight bytes from `from` to the end, as the last end
+// tag of most bodies is. Out of line, so that the commoner case stays as short as it can be.
+NameBeforeGreaterThan knownNameNearEnd(std::string_view text, std::size_t from);
 
 }  // namespace knownTags
 
 inline NameBeforeGreaterThan knownNameBeforeGreaterThan(std::string_view text, std::size_t from) {
   if constexpr (std::endian::native == std::endian::little) {
-    const std::size_t left = text.size() - from;
-    std::uint64_t word;
-    if (left >= sizeof(std::uint64_t))
-      word = byteScan::load(text.data() + from);
-    else if (left > 0 && text.size() >= sizeof(std::uint64_t))
-      word = byteScan::loadLast(text.data() + text.size(), left);  // as the last end tag of most bodies
-    else
-      return {};
-    return knownTags::knownNameInWord<'>'>(word);
+    if (text.size() - from < sizeof(std::uint64_t)) [[unlikely]]
+      return knownTags::knownNameNearEnd(text, from);
+    return knownTags::knownNameInWord<'>'>(byteScan::load(text.data() + from));
   }
   return {};
 }
