@@ -269,7 +269,8 @@ TEST(HTMLTokenizer, ReadsThePlainShapesOfStartTagsWithoutThePatterns) {
         R"(<img src="a.png"/>)", R"(<br />)", R"(<a href=https://example.com/?a=1&amp;b=2#c>x</a>)",
         R"(<A HREF=X>)", R"(<li class=x id="y" class=z >)", R"(<a href=x/>)", R"(<a href=x"y'=<b>)",
         R"(<img src=a.png />)", R"(<a href=x title="t">)",
-        R"(<ul class=checklist><li class=checked>x</li></ul>)"}) {
+        R"(<ul class=checklist><li class=checked>x</li></ul>)", R"(<li class="x" Id='y'>)",
+        R"(<ul class="a" b=c>)", R"(<li class="a" abcdefghij="b">)", R"(<li class="a" b='c'>)"}) {
     const std::string expected = dump(tokenizeHTML(input));
     const RegexMatchLimit limit(0);
     std::string found;

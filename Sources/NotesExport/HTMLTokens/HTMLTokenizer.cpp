@@ -183,12 +183,12 @@ std::ptrdiff_t HTMLTokenizer::parseRawText(std::size_t i) {
   return static_cast<std::ptrdiff_t>(j);
 }
 
-std::ptrdiff_t HTMLTokenizer::parseMarkup(std::size_t i, bool end) {
+std::ptrdiff_t HTMLTokenizer::parseMarkup(std::size_t i, bool end, bool notPlain) {
   const std::string_view in(input_);
   const std::size_t n = in.size();
   std::ptrdiff_t k;
   if (i + 1 < n && isASCIILetter(in[i + 1])) {
-    k = parseStartTag(i);
+    k = notPlain ? parseGeneralStartTag(i) : parseStartTag(i);
   } else if (starts("</", i)) {
     k = parsePlainEndTag(i);
     if (k < 0) k = parseEndTag(i);

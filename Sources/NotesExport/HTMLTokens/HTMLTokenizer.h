@@ -66,7 +66,8 @@ class HTMLTokenizer {
   // follows, when it is not a known tag's (goahead has read those), with an incomplete one as text
   // when `end` is true; the text of the script or style from `i` on. Each returns the position after
   // what it consumed, or -1 where goahead stops. Then what is left once it stopped at `i`.
-  std::ptrdiff_t parseMarkup(std::size_t i, bool end);
+  // With `notPlain`, the start tag at `i` is known not to have parsePlainStartTag's shape.
+  std::ptrdiff_t parseMarkup(std::size_t i, bool end, bool notPlain = false);
   std::ptrdiff_t parseRawText(std::size_t i);
   void finishGoahead(std::size_t i, bool end);
   // Each returns the position just after what it consumed, or -1 when the construct is incomplete.
@@ -125,9 +126,12 @@ class HTMLTokenizer {
   }
   // The start tags Notes writes with attributes, when their tag is known: "<", a known lower-case
   // name, a space, then attributes name="value" of lower-case ASCII names after spaces, spaces and
-  // ">" or "/>". Handed to the sink as parsePlainStartTag would hand them; any other shape returns -1
-  // having handed nothing on, and is left to parseMarkup. Out of line: inlined, it costs goaheadAs's
-  // loop over the commoner tags more than the call saves.
+  // ">" or "/>". Handed to the sink as parsePlainStartTag would hand them; any other shape returns
+  // otherShape, or notPlain where parsePlainStartTag would fail too, having handed nothing on, and
+  // is left to parseMarkup. Out of line: inlined, it costs goaheadAs's loop over the commoner tags
+  // more than the call saves.
+  static constexpr std::ptrdiff_t otherShape = -1;
+  static constexpr std::ptrdiff_t notPlain = -2;
   template <typename Sink>
   std::ptrdiff_t parseAttributeTagAs(std::size_t i);
   // The length of a name of lower-case ASCII letters at `from` that an "=" follows within the eight
@@ -269,6 +273,7 @@ void HTMLTokenizer::goaheadAs(bool end) {
     }
 
     // Most tags: "<" or "</", a known name, ">". Told apart only to be handed on.
+    std::ptrdiff_t attributeTag = otherShape;
     if (i + 1 < n) {
       const bool endTag = in[i + 1] == '/';
       const std::size_t nameStart = i + 1 + (endTag ? 1 : 0);
@@ -289,13 +294,14 @@ void HTMLTokenizer::goaheadAs(bool end) {
       // A known name with attributes has a space within the same eight bytes.
       if (!endTag && n - nameStart >= byteScan::wordSize &&
           byteScan::equalBytes<' '>(byteScan::load(in.data() + nameStart)) != 0)
-        if (const std::ptrdiff_t k = parseAttributeTagAs<Sink>(i); k >= 0) {
-          i = static_cast<std::size_t>(k);
-          continue;
-        }
+        attributeTag = parseAttributeTagAs<Sink>(i);
+      if (attributeTag >= 0) {
+        i = static_cast<std::size_t>(attributeTag);
+        continue;
+      }
     }
 
-    const std::ptrdiff_t k = parseMarkup(i, end);
+    const std::ptrdiff_t k = parseMarkup(i, end, attributeTag == notPlain);
     if (k < 0) break;
     i = static_cast<std::size_t>(k);
   }
@@ -308,7 +314,7 @@ template <typename Sink>
   const char* const data = in.data();
   const std::size_t n = in.size();
   const NameBeforeGreaterThan known = knownNameBeforeSpace(in, i + 1);
-  if (known.tag == KnownTag::other || known.hasUpperCase) return -1;
+  if (known.tag == KnownTag::other || known.hasUpperCase) return otherShape;
   Sink& sink = static_cast<Sink&>(sink_);
   const KnownTag kind = known.tag;
   const bool readsAttributes = sinkReadsAttributes(kind);
@@ -320,19 +326,22 @@ template <typename Sink>
   for (;;) {
     const std::size_t spaces = at;
     while (at < n && data[at] == ' ') ++at;
-    if (at == n) return -1;
+    // From here on, parsePlainStartTag reads the attributes before as this does, and fails where this
+    // returns notPlain.
+    if (at == n) return notPlain;
     if (data[at] == '>') break;
     if (data[at] == '/') {
       if (at + 1 < n && data[at + 1] == '>') break;
-      return -1;
+      return notPlain;
     }
-    if (at == spaces) return -1;
+    if (at == spaces) return notPlain;
     const std::size_t nameLength = lowerCaseNameBeforeEquals(in, at);
-    if (nameLength == 0) return -1;
+    if (nameLength == 0) return otherShape;
     const std::size_t valueStart = at + nameLength + 2;
-    if (valueStart > n || data[valueStart - 1] != '"') return -1;
+    if (valueStart > n) return notPlain;
+    if (data[valueStart - 1] != '"') return otherShape;
     const QuotedValue value = doubleQuotedValue(in, valueStart);
-    if (value.close == std::string_view::npos) return -1;
+    if (value.close == std::string_view::npos) return notPlain;
     const std::string_view name(data + at, nameLength);
     at = value.close + 1;
     if (!readsAttributes) continue;
@@ -347,7 +356,7 @@ template <typename Sink>
           break;
         }
     if (place == kept) {
-      if (kept == 64) return -1;  // more than ampersands can tell of
+      if (kept == 64) return otherShape;  // more than ampersands can tell of
       if (kept == attributeViews_.size())
         attributeViews_.push_back(view);
       else
