@@ -359,18 +359,11 @@ inline void HTMLTokenizer::emitPlainStartTag(KnownTag kind, std::string_view tag
       attributeViews_[kept++] = attribute;
     }
   }
-  // Only the values handed on are decoded; none of the views points into decodedValues_ until it has
-  // all the room it needs.
+  // Only the values handed on are decoded.
   if (decodedValues_.size() < kept) decodedValues_.resize(kept);
-  for (std::size_t at = 0; at < kept; ++at) {
-    const std::string_view value = *attributeViews_[at].value;
-    if (const std::size_t ampersand = value.find('&'); ampersand != none) {
-      std::string& decoded = decodedValues_[at];
-      decoded.clear();
-      appendUnescaped(decoded, value, ampersand);
-      attributeViews_[at].value = decoded;
-    }
-  }
+  for (std::size_t at = 0; at < kept; ++at)
+    if (const std::size_t ampersand = attributeViews_[at].value->find('&'); ampersand != none)
+      decodeKeptValue(at, ampersand);
   sink_.startTag(kind, tag, std::span<const AttributeView>(attributeViews_).first(kept), selfClosing);
   if (!selfClosing && startsRawText(kind)) rawTextTag_ = kind;
 }

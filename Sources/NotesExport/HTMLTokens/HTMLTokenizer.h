@@ -215,6 +215,16 @@ class HTMLTokenizer {
   // The same for a plain tag whose attributes, as found in attributeViews_, all have lower-case
   // names.
   void emitPlainStartTag(KnownTag kind, std::string_view tag, bool selfClosing);
+  // Points the kept view at `place` to its value decoded, from its first "&" at `ampersand`, into
+  // decodedValues_[place]; decodedValues_ has room for every kept view before the first is decoded,
+  // so that none of the views is left pointing into a string that moved.
+  void decodeKeptValue(std::size_t place, std::size_t ampersand) {
+    const std::string_view value = *attributeViews_[place].value;
+    std::string& decoded = decodedValues_[place];
+    decoded.clear();
+    appendUnescaped(decoded, value, ampersand);
+    attributeViews_[place].value = decoded;
+  }
   // Hands an end tag whose name the patterns found, lowered, to the sink.
   void emitEndTag(const std::string& tag);
   bool inRawText() const { return rawTextTag_ != KnownTag::other; }
@@ -370,16 +380,9 @@ template <typename Sink>
   }
   const bool selfClosing = data[at] == '/';
   if (ampersands != 0) {
-    // None of the views points into decodedValues_ until it has all the room it needs.
     if (decodedValues_.size() < kept) decodedValues_.resize(kept);
     for (std::size_t place = 0; place < kept; ++place)
-      if ((ampersands >> place & 1) != 0) {
-        const std::string_view value = *attributeViews_[place].value;
-        std::string& decoded = decodedValues_[place];
-        decoded.clear();
-        appendUnescaped(decoded, value, value.find('&'));
-        attributeViews_[place].value = decoded;
-      }
+      if ((ampersands >> place & 1) != 0) decodeKeptValue(place, attributeViews_[place].value->find('&'));
   }
   sink.startTag(kind, in.substr(i + 1, known.length),
                 std::span<const AttributeView>(attributeViews_.data(), kept), selfClosing);
