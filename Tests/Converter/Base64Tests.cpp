@@ -94,6 +94,19 @@ std::string decodedHex(std::string_view text) {
   return decoded ? hex(*decoded) : "-";
 }
 
+// Expects pyBase64Decode to give b64decode's result for each input, and returns how many inputs
+// fail to decode.
+int expectDecodedAsPythonDoes(const std::vector<std::vector<std::string>>& inputs) {
+  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
+  int failures = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string decoded = decodedHex(inputs[i][0]);
+    failures += decoded == "-";
+    EXPECT_EQ(decoded, expected[i]) << "input: " << hex(inputs[i][0]);
+  }
+  return failures;
+}
+
 // The bytes that a text of alphabet characters only stands for, bit by bit: the slow way, to check
 // the quick one.
 std::string bitsOf(std::string_view text) {
@@ -158,9 +171,7 @@ TEST(PyBase64DecodeAgainstPython, MatchesB64decodeWithAStrangerAtEveryPlace) {
           text.insert(at, lineBreak);
         inputs.push_back({text + (length % 4 ? "==" : "")});
       }
-  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
-  for (std::size_t i = 0; i < inputs.size(); ++i)
-    EXPECT_EQ(decodedHex(inputs[i][0]), expected[i]) << "input: " << hex(inputs[i][0]);
+  expectDecodedAsPythonDoes(inputs);
 }
 
 TEST(PyBase64DecodeAgainstPython, MatchesB64decodeOnLongRandomPayloads) {
@@ -181,13 +192,7 @@ TEST(PyBase64DecodeAgainstPython, MatchesB64decodeOnLongRandomPayloads) {
     if (random.chance(0.1)) text += alphabetRun(random.pick(64), random.pick(40));
     inputs.push_back({text});
   }
-  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
-  int failures = 0;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const std::optional<std::string> decoded = pyBase64Decode(inputs[i][0]);
-    failures += !decoded;
-    EXPECT_EQ(decoded ? hex(*decoded) : "-", expected[i]) << "input: " << hex(inputs[i][0]);
-  }
+  const int failures = expectDecodedAsPythonDoes(inputs);
   EXPECT_GT(failures, 40) << "the inputs should hold failures and successes in fair numbers";
   EXPECT_LT(failures, 360) << "the inputs should hold failures and successes in fair numbers";
 }
@@ -226,13 +231,7 @@ TEST(PyBase64DecodeAgainstPython, MatchesB64decodeOnRandomTexts) {
   testing::RandomText random(10);
   std::vector<std::vector<std::string>> inputs;
   for (int i = 0; i < 10000; ++i) inputs.push_back({randomBase64(random)});
-  const auto expected = testing::pythonResults("decode(f[0])", inputs, b64decodeOrNone);
-  int failures = 0;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const std::optional<std::string> decoded = pyBase64Decode(inputs[i][0]);
-    failures += !decoded;
-    EXPECT_EQ(decoded ? hex(*decoded) : "-", expected[i]) << "input: " << hex(inputs[i][0]);
-  }
+  const int failures = expectDecodedAsPythonDoes(inputs);
   EXPECT_GT(failures, 1000) << "the inputs should hold failures and successes in fair numbers";
   EXPECT_LT(failures, 9000) << "the inputs should hold failures and successes in fair numbers";
 }

@@ -76,14 +76,27 @@ TEST(KnownTag, LowersAnASCIINameAsItReadsIt) {
 
 // A known name before a ">" is read from eight bytes at once, and only a known name of letters and
 // digits is: a control character that setting 0x20 turns into a digit is not one.
+// A text and what a lookup of a known name at its start should find there.
+struct WordCase {
+  std::string text;
+  KnownTag tag;
+  std::size_t length;
+  bool hasUpperCase;
+};
+
+template <typename Lookup>
+void expectFound(const std::vector<WordCase>& cases, Lookup lookup) {
+  for (const WordCase& c : cases) {
+    const NameBeforeGreaterThan known = lookup(c.text, 0);
+    EXPECT_EQ(known.tag, c.tag) << testing::quotedText(c.text);
+    if (c.tag == KnownTag::other) continue;
+    EXPECT_EQ(known.length, c.length) << testing::quotedText(c.text);
+    EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
+  }
+}
+
 TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
-  struct Case {
-    std::string text;
-    KnownTag tag;
-    std::size_t length;
-    bool hasUpperCase;
-  };
-  const std::vector<Case> cases{
+  const std::vector<WordCase> cases{
       {"div>more text", KnownTag::div, 3, false},
       {"DiV>more text", KnownTag::div, 3, true},
       {"h1></h1>", KnownTag::h1, 2, false},
@@ -114,13 +127,7 @@ TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
       {"stronge>", KnownTag::other, 0, false},
       {"strike\x3e>", KnownTag::strike, 6, false},
   };
-  for (const Case& c : cases) {
-    const NameBeforeGreaterThan known = knownNameBeforeGreaterThan(c.text, 0);
-    EXPECT_EQ(known.tag, c.tag) << testing::quotedText(c.text);
-    if (c.tag == KnownTag::other) continue;
-    EXPECT_EQ(known.length, c.length) << testing::quotedText(c.text);
-    EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
-  }
+  expectFound(cases, knownNameBeforeGreaterThan);
   EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaaaa", 3).tag, KnownTag::li);
   // Near the end of a text of eight bytes or more, with nothing or only a few bytes after the ">".
   EXPECT_EQ(knownNameBeforeGreaterThan("xx<li>aaaa", 3).tag, KnownTag::li);
@@ -137,13 +144,7 @@ TEST(KnownTag, ReadsAKnownNameBeforeAGreaterThanAtOnce) {
 
 // A name followed by a space, as the tags with attributes write it.
 TEST(KnownTag, TellsAKnownNameBeforeASpaceFromOneWord) {
-  struct SpaceCase {
-    std::string text;
-    KnownTag tag;
-    std::size_t length;
-    bool hasUpperCase;
-  };
-  const std::vector<SpaceCase> cases{
+  const std::vector<WordCase> cases{
       {R"(li class="x">)", KnownTag::li, 2, false},
       {R"(ul class="checklist">)", KnownTag::ul, 2, false},
       {R"(Img src="a">)", KnownTag::img, 3, true},
@@ -159,13 +160,7 @@ TEST(KnownTag, TellsAKnownNameBeforeASpaceFromOneWord) {
       {"strongxy z", KnownTag::other, 0, false},
       {"li x", KnownTag::other, 0, false},  // fewer than eight bytes
   };
-  for (const SpaceCase& c : cases) {
-    const NameBeforeGreaterThan known = knownNameBeforeSpace(c.text, 0);
-    EXPECT_EQ(known.tag, c.tag) << testing::quotedText(c.text);
-    if (c.tag == KnownTag::other) continue;
-    EXPECT_EQ(known.length, c.length) << testing::quotedText(c.text);
-    EXPECT_EQ(known.hasUpperCase, c.hasUpperCase) << testing::quotedText(c.text);
-  }
+  expectFound(cases, knownNameBeforeSpace);
 }
 
 // Records what the tokenizer hands with each tag.
