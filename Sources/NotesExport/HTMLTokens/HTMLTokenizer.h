@@ -357,7 +357,7 @@ template <typename Sink>
     if (!readsAttributes) continue;
     const AttributeUse use = sink.attributeUse(kind, name);
     if (use == AttributeUse::skip) continue;
-    const AttributeView view{name, std::string_view(data + valueStart, value.close - valueStart)};
+    const std::string_view valueText(data + valueStart, value.close - valueStart);
     std::size_t place = kept;
     if (use == AttributeUse::keepLast)
       for (std::size_t earlier = 0; earlier < kept; ++earlier)
@@ -367,14 +367,12 @@ template <typename Sink>
         }
     if (place == kept) {
       if (kept == 64) return otherShape;  // more than ampersands can tell of
-      if (kept == attributeViews_.size())
-        attributeViews_.push_back(view);
-      else
-        attributeViews_[kept] = view;
+      // Field by field: a whole view built apart and copied in is read back before its stores land.
+      if (kept == attributeViews_.size()) attributeViews_.emplace_back();
+      attributeViews_[kept].name = name;
       ++kept;
-    } else {
-      attributeViews_[place].value = view.value;
     }
+    attributeViews_[place].value = valueText;
     const std::uint64_t bit = std::uint64_t{1} << place;
     ampersands = value.hasAmpersand ? ampersands | bit : ampersands & ~bit;
   }
