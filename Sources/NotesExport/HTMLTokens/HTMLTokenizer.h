@@ -112,10 +112,11 @@ class HTMLTokenizer {
   void emitCopiedText(std::string_view text, bool decode);
   // pyLower of `name`, held in `scratch`.
   static std::string_view lowered(std::string_view name, std::string& scratch);
-  // The place of the first "<" from `from` on, or the end of `in`: the first eight bytes are looked
-  // at in place, since most texts between two tags are short ("\n", a word) and memchr costs a call.
+  // The place of the first "<" from `from` on, or the end of `in`: the first 24 bytes are looked at
+  // in place, a word at a time, since most texts between two tags are short ("\n", a word or a few)
+  // and memchr costs a call.
   static std::size_t nextLessThan(std::string_view in, std::size_t from) {
-    if (in.size() - from >= byteScan::wordSize) {
+    for (int words = 0; words < 3 && in.size() - from >= byteScan::wordSize; ++words) {
       if (const byteScan::Word found = byteScan::equalBytes<'<'>(byteScan::load(in.data() + from));
           found != 0)
         return from + byteScan::firstMatch(found);
