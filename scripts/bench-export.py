@@ -2,7 +2,7 @@
 """End-to-end benchmark of `ombel-export export` through the stand-in host, packing included.
 
     scripts/bench-export.py [--build build/bench] [--sizes 1000,10000] [--baseline REV]
-                            [--old-host-up-to 10000] [--cpus 0,1] [--work DIR]
+                            [--old-host-up-to 10000] [--cpus 0,1] [--host-delay SECONDS] [--work DIR]
 
 For each size it generates a library (scripts/make-large-library.py: 500-note folders, 3 KB of text,
 a 30 KB picture in one note of 20) and exports it three ways, each in a process of its own:
@@ -23,6 +23,11 @@ before the runs (a step that Notes has no counterpart of), so the runs measure a
 Every figure of the new code comes with its ratio to the baseline of the same run, and with more
 than one size the peak's growth per note between the smallest and the largest. With --cpus the
 exports run under `taskset -c` (Linux).
+
+Overlap is the wall time against the hosts' own time: their CPU, plus --host-delay for each call.
+The stand-in answers a call in a few milliseconds, where Notes takes far longer, so with no delay
+the exporter's share of the wall time looks larger than a user would ever see it; --host-delay
+makes the host wait that long before each answer (the library's delaySeconds), as Notes does.
 """
 import argparse
 import io
@@ -78,13 +83,14 @@ def rss_bytes(maxrss):
 
 
 def host_usage(log):
-    cpu, peak = 0.0, 0
+    cpu, peak, calls = 0.0, 0, 0
     if log.exists():
         for line in log.read_text().splitlines():
             user, system, maxrss = line.split()
             cpu += float(user) + float(system)
             peak = max(peak, rss_bytes(int(maxrss)))
-    return cpu, peak
+            calls += 1
+    return cpu, peak, calls
 
 
 def export(label, exporter, host, library, home, work, cpus):
@@ -108,7 +114,7 @@ def export(label, exporter, host, library, home, work, cpus):
     process.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"bench-export: the {label} export failed: {error}")
-    hosts_cpu, hosts_peak = host_usage(usage)
+    hosts_cpu, hosts_peak, calls = host_usage(usage)
     total_cpu = rusage.ru_utime + rusage.ru_stime
     shutil.rmtree(tmp, ignore_errors=True)
     return {
@@ -118,6 +124,7 @@ def export(label, exporter, host, library, home, work, cpus):
         "exporter_cpu": total_cpu - hosts_cpu if usage.exists() else None,
         "peak": rss_bytes(rusage.ru_maxrss),
         "hosts_peak": hosts_peak if usage.exists() else None,
+        "calls": calls,
         "zip": out.stat().st_size,
         "out": out,
     }
@@ -163,6 +170,7 @@ def main():
     parser.add_argument("--cpus")
     parser.add_argument("--work", default=str(root / "build" / "bench-export"))
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--host-delay", type=float, default=0.0)
     arguments = parser.parse_args()
 
     work = pathlib.Path(arguments.work).resolve()
@@ -171,11 +179,14 @@ def main():
     commit, old = build_baseline(arguments.baseline or default_baseline(), work, arguments.jobs)
     rows = []
     for size in [int(size) for size in arguments.sizes.split(",")]:
-        library = work / f"library-{size}.json"
+        delayed = arguments.host_delay > 0
+        library = work / (f"library-{size}-delay-{arguments.host_delay:g}.json" if delayed
+                          else f"library-{size}.json")
         if not library.exists():
             print(f"Generating {library.name}...", flush=True)
             subprocess.run([sys.executable, str(root / "scripts" / "make-large-library.py"), str(size),
-                            str(library)], check=True)
+                            str(library)] + (["--host-delay", str(arguments.host_delay)] if delayed else []),
+                           check=True)
         home = work / f"home-{size}"
         subprocess.run([str(new / "ombel-stand-in-host"), "--write-pins-database", str(home), "--library",
                         str(library)], check=True, stdout=subprocess.DEVNULL)
@@ -195,7 +206,8 @@ def main():
         rows.append((size, runs, same_files(runs["new"]["out"], runs["old+host"]["out"])))
 
     print(f"\nbaseline {commit}; seconds, MB; ratio = new / baseline"
-          + (f"; on CPUs {arguments.cpus}" if arguments.cpus else ""))
+          + (f"; on CPUs {arguments.cpus}" if arguments.cpus else "")
+          + (f"; the host waits {arguments.host_delay:g} s before each answer" if arguments.host_delay else ""))
     print(f"{'notes':>8} {'run':>9} {'wall':>8} {'exp.cpu':>8} {'host.cpu':>9} {'peak':>7} {'hosts.pk':>8} "
           f"{'zip':>8}")
     for size, runs, same in rows:
@@ -217,6 +229,10 @@ def main():
             line += (f"; against the old host: wall {ratio(n['wall'], o['wall'])}, host CPU "
                      f"{ratio(n['hosts_cpu'], o['total_cpu'] - b['exporter_cpu'])}")
         print(line)
+        overlap = {label: run["wall"] / (run["hosts_cpu"] + run["calls"] * arguments.host_delay)
+                   for label, run in runs.items() if label != "old"}
+        print(f"{'':>8} {'':>9}  overlap: wall {overlap['new']:.2f}x the hosts' own time "
+              f"({n['calls']} calls), baseline {overlap['old+host']:.2f}x")
         print(f"{'':>8} {'':>9}  files inside the bundles {'the same' if same else 'DIFFER'}")
         if n["hosts_peak"] and n["hosts_peak"] >= n["peak"]:
             print(f"{'':>8} {'':>9}  (a host's peak is the larger: the exporter's own peak is at most that)")

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes a large Notes library for the stand-in host, the shape of a long-kept one.
 
-    scripts/make-large-library.py NOTES OUT.json [--seed N]
+    scripts/make-large-library.py NOTES OUT.json [--seed N] [--host-delay SECONDS]
 
 Folders of 500 notes in one account; each note about 3 KB of sentences drawn from a few thousand
 made-up words (so the text compresses like prose, not like a short word list), and one note in 20
 with its own 30 KB PNG picture (random bytes after a PNG signature, so it stays stored). Creation
 times spread over ten years; one note in 50 is pinned. The same arguments give the same file.
+With --host-delay the stand-in host waits that long before each answer, as Notes takes its time.
 """
 import argparse
 import base64
@@ -65,12 +66,16 @@ def main():
     parser.add_argument("notes", type=int)
     parser.add_argument("out")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--host-delay", type=float, default=0.0)
     arguments = parser.parse_args()
     rng = random.Random(arguments.seed)
     words, weights = vocabulary(rng)
     folders = (arguments.notes + NOTES_PER_FOLDER - 1) // NOTES_PER_FOLDER
     with open(arguments.out, "w", encoding="utf-8") as out:
-        out.write('{"store":"%s","accounts":[{"name":"iCloud","folders":[' % STORE)
+        out.write('{"store":"%s",' % STORE)
+        if arguments.host_delay > 0:
+            out.write('"faults":{"delaySeconds":%s},' % json.dumps(arguments.host_delay))
+        out.write('"accounts":[{"name":"iCloud","folders":[')
         for folder in range(1, folders + 1):
             out.write("," if folder > 1 else "")
             out.write('{"name":"Folder %d","id":"x-coredata://%s/ICFolder/p%d","notes":[' % (folder, STORE, folder))
