@@ -177,16 +177,17 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
     new = pathlib.Path(arguments.build).resolve() / "bin"
     commit, old = build_baseline(arguments.baseline or default_baseline(), work, arguments.jobs)
+    delayed = arguments.host_delay > 0
+    # A library that delays its answers says so in its name, so that it is never taken for one that does not.
+    delay_suffix = f"-delay-{arguments.host_delay:g}" if delayed else ""
+    delay_arguments = ["--host-delay", str(arguments.host_delay)] if delayed else []
     rows = []
     for size in [int(size) for size in arguments.sizes.split(",")]:
-        delayed = arguments.host_delay > 0
-        library = work / (f"library-{size}-delay-{arguments.host_delay:g}.json" if delayed
-                          else f"library-{size}.json")
+        library = work / f"library-{size}{delay_suffix}.json"
         if not library.exists():
             print(f"Generating {library.name}...", flush=True)
             subprocess.run([sys.executable, str(root / "scripts" / "make-large-library.py"), str(size),
-                            str(library)] + (["--host-delay", str(arguments.host_delay)] if delayed else []),
-                           check=True)
+                            str(library)] + delay_arguments, check=True)
         home = work / f"home-{size}"
         subprocess.run([str(new / "ombel-stand-in-host"), "--write-pins-database", str(home), "--library",
                         str(library)], check=True, stdout=subprocess.DEVNULL)
@@ -207,7 +208,7 @@ def main():
 
     print(f"\nbaseline {commit}; seconds, MB; ratio = new / baseline"
           + (f"; on CPUs {arguments.cpus}" if arguments.cpus else "")
-          + (f"; the host waits {arguments.host_delay:g} s before each answer" if arguments.host_delay else ""))
+          + (f"; the host waits {arguments.host_delay:g} s before each answer" if delayed else ""))
     print(f"{'notes':>8} {'run':>9} {'wall':>8} {'exp.cpu':>8} {'host.cpu':>9} {'peak':>7} {'hosts.pk':>8} "
           f"{'zip':>8}")
     for size, runs, same in rows:
